@@ -46,7 +46,8 @@ enum class SaveOutcome {
 };
 
 // Opens an existing file for reading and writing; the earlier file's descriptor stays open.
-// nullopt when it cannot be opened; FileHandle then holds INVALID_HANDLE_VALUE.
+// nullopt when it cannot be opened, also when it has no end position (a FIFO, a terminal);
+// FileHandle then holds INVALID_HANDLE_VALUE.
 [[nodiscard]] std::optional<Handle> open_file(MappedFileState& state, const std::string& name);
 
 // Skipped after a failed open; fails on an empty file and when FileHandle names no open file.

@@ -1,0 +1,196 @@
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "mapped_file_test.h"
+
+namespace filemap::testing {
+namespace {
+
+using MapAndReadTest = MappedFileTest;
+using namespace std::string_literals;
+
+TEST_F(MapAndReadTest, GivesBackEveryNonZeroByteAndLineEndExactly) {
+  const std::string cases[] = {all_nonzero_bytes(), "\r\n", "\r", "\n", "a\r\nb\rc\nd\n\n"};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    MappedFileState s;
+    ASSERT_TRUE(open_file(s, folder.write("file", bytes)).has_value());
+    ASSERT_EQ(create_mapping(s).outcome, CreateMappingOutcome::kCreated);
+
+    EXPECT_EQ(map_and_read(s), bytes);
+    close_all(s);
+  }
+}
+
+TEST_F(MapAndReadTest, ZeroByteEndsTheText) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"abc\0def"s, "abc"},
+      {"\0abc"s, ""},
+      {"abc\0"s, "abc"},
+      {"a\0\0b"s, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    MappedFileState s;
+    ASSERT_TRUE(open_file(s, folder.write("file", c.bytes)).has_value());
+    ASSERT_EQ(create_mapping(s).outcome, CreateMappingOutcome::kCreated);
+
+    EXPECT_EQ(map_and_read(s), c.text);
+    close_all(s);
+  }
+}
+
+TEST_F(MapAndReadTest, KeepsTheViewOfTheWholeMappingMapped) {
+  open_mapped("abc\0def"s);
+
+  ASSERT_TRUE(map_and_read(state).has_value());
+
+  ASSERT_NE(state.MapView, nullptr);
+  ASSERT_EQ(state.view_length, 7u);
+  EXPECT_EQ(std::string(state.MapView, state.view_length), "abc\0def"s);
+}
+
+TEST_F(MapAndReadTest, GivesNothingWithoutAMapping) {
+  EXPECT_FALSE(map_and_read(state).has_value());
+  EXPECT_EQ(state.MapView, nullptr);
+
+  open_mapped("text");
+  ASSERT_TRUE(map_and_read(state).has_value());
+  const MappedFileState first = state;
+  ASSERT_TRUE(open_file(state, folder.write("empty", "")).has_value());
+  ASSERT_EQ(create_mapping(state).outcome, CreateMappingOutcome::kFailed);
+
+  EXPECT_FALSE(map_and_read(state).has_value());
+
+  EXPECT_EQ(state.MapView, nullptr);
+  EXPECT_EQ(state.view_length, 0u);
+  EXPECT_TRUE(is_mapped(first.MapView, first.view_length)) << "the earlier view stays mapped";
+  munmap(const_cast<char*>(first.MapView), first.view_length);
+  close(first.MapHandle);
+  close(first.FileHandle);
+}
+
+TEST_F(MapAndReadTest, EmptyFileOpenedAfterAnotherFilesMappingGivesEmptyText) {
+  open_mapped("text of the first file");
+  const Handle first_file = state.FileHandle;
+  ASSERT_TRUE(open_file(state, folder.write("empty", "")).has_value());
+
+  EXPECT_EQ(map_and_read(state), "");
+  close(first_file);
+}
+
+TEST_F(MapAndReadTest, StaysAtTheLengthTheMappingWasMadeWith) {
+  const std::string path = open_mapped("0123456789");
+  const Handle first_file = state.FileHandle;
+  folder.write("file", "0123456789abcdefghij");
+  ASSERT_TRUE(open_file(state, path).has_value());
+  ASSERT_EQ(state.FileSize, 20u);
+
+  EXPECT_EQ(map_and_read(state), "0123456789");
+  close(first_file);
+}
+
+TEST_F(MapAndReadTest, TextLongerThanTheLimitThrowsWithTheViewStored) {
+  struct Case {
+    std::string bytes;
+    std::size_t max_text_length;
+    std::optional<std::string> text;  // nullopt: std::bad_alloc
+  };
+  const Case cases[] = {
+      {"abcdef", 6, "abcdef"},   {"abcdef", 5, std::nullopt}, {"abcdef", 0, std::nullopt},
+      {"abc\0defgh"s, 3, "abc"}, {"\0abc"s, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes) + " at most " +
+                 std::to_string(c.max_text_length));
+    MappedFileState s;
+    ASSERT_TRUE(open_file(s, folder.write("file", c.bytes)).has_value());
+    ASSERT_EQ(create_mapping(s).outcome, CreateMappingOutcome::kCreated);
+
+    if (c.text) {
+      EXPECT_EQ(map_and_read(s, c.max_text_length), c.text);
+    } else {
+      EXPECT_THROW((void)map_and_read(s, c.max_text_length), std::bad_alloc);
+    }
+    EXPECT_NE(s.MapView, nullptr);
+    EXPECT_EQ(s.view_length, c.bytes.size());
+    close_all(s);
+  }
+}
+
+// What another process would do: cut the file short by its name, while this one has it mapped.
+class CutShortTest : public MappedFileTest {
+ protected:
+  void SetUp() override {
+    for (std::size_t i = 0; i < 3 * page_size() + 100; ++i) {
+      bytes.push_back(static_cast<char>('a' + i % 26));
+    }
+    path = open_mapped(bytes);
+  }
+
+  void cut_to(std::size_t length) { ASSERT_EQ(truncate(path.c_str(), length), 0); }
+
+  std::vector<std::size_t> lengths() const {
+    const std::size_t page = page_size();
+    return {0, 1, page - 1, page, page + 904, 2 * page, 3 * page - 1};
+  }
+
+  std::string bytes;
+  std::string path;
+};
+
+TEST_F(CutShortTest, AfterTheMappingWasMadeGivesTheBytesThatRemain) {
+  for (std::size_t length : lengths()) {
+    SCOPED_TRACE(length);
+    MappedFileState s;
+    ASSERT_TRUE(open_file(s, folder.write("file", bytes)).has_value());
+    ASSERT_EQ(create_mapping(s).outcome, CreateMappingOutcome::kCreated);
+    cut_to(length);
+
+    EXPECT_EQ(map_and_read(s), bytes.substr(0, length));
+    close_all(s);
+  }
+}
+
+TEST_F(CutShortTest, AfterAnEarlierViewGivesTheBytesThatRemain) {
+  ASSERT_EQ(map_and_read(state), bytes);
+  const char* first_view = state.MapView;
+  cut_to(page_size() + 904);
+
+  EXPECT_EQ(map_and_read(state), bytes.substr(0, page_size() + 904));
+  munmap(const_cast<char*>(first_view), state.view_length);
+}
+
+// A sparse file costs no disk; it reads as zeros wherever nothing was written.
+TEST_F(MapAndReadTest, SparseFileOfFiveGibibytes) {
+  constexpr std::uint64_t kLength = std::uint64_t{5} << 30;
+  const std::string path = folder.write("sparse", "");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kLength)), 0);
+
+  ASSERT_TRUE(open_file(state, path).has_value());
+  EXPECT_EQ(state.FileSize, kLength);
+  ASSERT_EQ(create_mapping(state).outcome, CreateMappingOutcome::kCreated);
+  EXPECT_EQ(state.map_length, kLength);
+  EXPECT_EQ(map_and_read(state), "");
+  EXPECT_EQ(state.view_length, kLength);
+  const char* first_view = state.MapView;
+
+  EXPECT_EQ(save_text(state, "abc"), SaveOutcome::kWritten);
+  EXPECT_EQ(map_and_read(state), "abc");
+  munmap(const_cast<char*>(first_view), kLength);
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), kLength);
+}
+
+}  // namespace
+}  // namespace filemap::testing

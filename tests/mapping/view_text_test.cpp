@@ -1,0 +1,58 @@
+// The file is cut short after the length to read was measured: only the guarded reads of the
+// view stand between that and a SIGBUS.
+#include "mapping/view_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "cut_short_mapping.h"
+
+namespace filemap::testing {
+namespace {
+
+std::vector<std::size_t> cut_lengths() {
+  const std::size_t page = page_size();
+  const std::size_t mib = std::size_t{1} << 20;
+  return {0, 1, page - 1, page, page + 904, 2 * page, mib + page, mib + mib / 2 + 10};
+}
+
+constexpr std::size_t kFileLength = std::size_t{3} << 20;
+
+TEST(ViewTextTest, LengthEndsWhereTheFileWasCut) {
+  TempFolder folder;
+  for (std::size_t cut : cut_lengths()) {
+    SCOPED_TRACE(cut);
+    const CutShortMapping mapping(folder, kFileLength, cut);
+
+    EXPECT_EQ(view_text_length(mapping.view(), kFileLength, SIZE_MAX), cut);
+  }
+}
+
+TEST(ViewTextTest, CopyEndsWhereTheFileWasCut) {
+  TempFolder folder;
+  for (std::size_t cut : cut_lengths()) {
+    SCOPED_TRACE(cut);
+    const CutShortMapping mapping(folder, kFileLength, cut);
+
+    const std::string text = copy_view_text(mapping.view(), kFileLength);
+
+    EXPECT_EQ(text.size(), cut);
+    EXPECT_TRUE(text == mapping.bytes().substr(0, cut));
+    EXPECT_EQ(text.c_str()[text.size()], '\0');
+  }
+}
+
+TEST(ViewTextTest, LimitIsCheckedWithinWhatTheFileStillHolds) {
+  TempFolder folder;
+  const std::size_t cut = page_size() + 904;
+  const CutShortMapping mapping(folder, kFileLength, cut);
+
+  EXPECT_EQ(view_text_length(mapping.view(), kFileLength, cut), cut);
+  EXPECT_THROW((void)view_text_length(mapping.view(), kFileLength, cut - 1), std::bad_alloc);
+}
+
+}  // namespace
+}  // namespace filemap::testing
