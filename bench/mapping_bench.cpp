@@ -1,0 +1,176 @@
+// Map and read, and save, as the window runs them, beside what the kernel needs at the least.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+#include "mapping/mapped_file.h"
+#include "support/support.h"
+
+namespace filemap::bench {
+namespace {
+
+bool read_full(int fd, char* buffer, std::size_t size) {
+  while (size > 0) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    buffer += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool write_full(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// The open, create mapping and map and read buttons in a row, then the close button.
+void open_map_read_close(benchmark::State& state, const std::string& path, std::size_t size) {
+  for (auto _ : state) {
+    MappedFileState file;
+    const bool opened = open_file(file, path).has_value();
+    const bool mapped = opened && create_mapping(file).outcome == CreateMappingOutcome::kCreated;
+    const std::optional<std::string> text = mapped ? map_and_read(file) : std::nullopt;
+    if (text) {
+      benchmark::DoNotOptimize(text->data());
+    }
+    close_all(file);
+    if (!text || text->size() != size) {
+      state.SkipWithError("map and read did not give the whole file");
+      break;
+    }
+  }
+}
+
+// The floor: a buffer taken fresh each time, as map and read must take its text, and filled by
+// one read(2).
+void read_whole(benchmark::State& state, const std::string& path, std::size_t size, Pages pages) {
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    const bool sized = fd >= 0 && ::fstat(fd, &status) == 0;
+    const auto length = static_cast<std::size_t>(sized ? status.st_size : 0);
+    const auto buffer = fresh_memory(length, pages);
+    const bool read = sized && read_full(fd, buffer.get(), length);
+    benchmark::DoNotOptimize(buffer.get());
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    if (!read || length != size) {
+      state.SkipWithError("read(2) did not give the whole file");
+      break;
+    }
+  }
+}
+
+void save(benchmark::State& state, const std::string& path, const std::string& text) {
+  MappedFileState file;
+  if (!open_file(file, path)) {
+    state.SkipWithError("open failed");
+  }
+  for (auto _ : state) {
+    if (save_text(file, text) != SaveOutcome::kWritten) {
+      state.SkipWithError("save did not write the whole text");
+      break;
+    }
+  }
+  close_all(file);
+}
+
+void write_whole(benchmark::State& state, const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    state.SkipWithError("open failed");
+  }
+  for (auto _ : state) {
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !write_full(fd, text)) {
+      state.SkipWithError("write(2) did not take the whole text");
+      break;
+    }
+  }
+  if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
+std::string mib(std::size_t size) {
+  return std::to_string(size / kMiB) + " MiB";
+}
+std::string mib_name(std::size_t size) {
+  return std::to_string(size / kMiB) + "MiB";
+}
+
+int run(int argc, char** argv) {
+  const ScratchDir scratch;
+  std::vector<Figure> figures;
+  std::vector<std::string> notes;
+
+  // The biggest file is the 64 MiB sample written again and again: its content does not matter.
+  const std::string sample = sample_lines(Lines::kLatin, 64 * kMiB);
+  constexpr std::size_t kSaveSize = 64 * kMiB;
+  for (const std::size_t size : {1 * kMiB, 64 * kMiB, 512 * kMiB}) {
+    const std::string title = "map and read, " + mib(size);
+    // Room for the file, the save benchmark's file and a margin for everyone else.
+    const std::uint64_t needed = size + kSaveSize + 64 * kMiB;
+    if (scratch.free_bytes() < needed) {
+      notes.push_back(title + " skipped: " + std::to_string(scratch.free_bytes() / kMiB) +
+                      " MiB free in /tmp, " + std::to_string(needed / kMiB) + " MiB needed");
+      continue;
+    }
+    const std::string path = scratch.file("lines-" + mib_name(size) + ".txt");
+    if (size <= sample.size()) {
+      write_file(path, std::string_view(sample).substr(0, size));
+    } else {
+      write_file(path, sample, size / sample.size());
+    }
+    const std::string group = "map_read/" + mib_name(size);
+    add(group + "/ours", [=](benchmark::State& state) { open_map_read_close(state, path, size); });
+    add(group + "/read(2)",
+        [=](benchmark::State& state) { read_whole(state, path, size, Pages::kSmall); });
+    add(group + "/read(2)+THP",
+        [=](benchmark::State& state) { read_whole(state, path, size, Pages::kHuge); });
+    figures.push_back({title,
+                       group + "/ours",
+                       {group + "/read(2)", group + "/read(2)+THP"},
+                       size >= 64 * kMiB ? 1.2 : kNoTarget});
+  }
+
+  const std::string saved = scratch.file("save.txt");
+  write_file(saved, sample);
+  add("save/64MiB/ours", [&](benchmark::State& state) { save(state, saved, sample); });
+  add("save/64MiB/write(2)", [&](benchmark::State& state) { write_whole(state, saved, sample); });
+  figures.push_back({"save, 64 MiB", "save/64MiB/ours", {"save/64MiB/write(2)"}, 1.1});
+
+  return run_and_report(argc, argv, figures, notes);
+}
+
+}  // namespace
+}  // namespace filemap::bench
+
+// Caught so that the scratch folder and its big files go away on a failure too.
+int main(int argc, char** argv) {
+  try {
+    return filemap::bench::run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "mapping_bench: %s\n", error.what());
+    return 1;
+  }
+}
