@@ -121,9 +121,7 @@ std::optional<std::string> map_and_read(MappedFileState& state, std::size_t max_
   }
   const std::uint64_t limit =
       std::min({state.FileSize, std::uint64_t{state.view_length}, present_length(state.MapHandle)});
-  const std::size_t length =
-      view_text_length(state.MapView, static_cast<std::size_t>(limit), max_text_length);
-  return copy_view_text(state.MapView, length);
+  return read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length);
 }
 
 SaveOutcome save_text(MappedFileState& state, std::string_view text) {

@@ -7,14 +7,11 @@
 
 namespace filemap {
 
-// The text's length among the view's first `limit` bytes, found without copying. Throws
-// std::bad_alloc when it would be longer than max_text_length, having read no more than
-// max_text_length + 1 bytes.
-[[nodiscard]] std::size_t view_text_length(const char* view, std::size_t limit,
-                                           std::size_t max_text_length);
-
-// Copies the view's first `length` bytes, allocating once. If the file has been cut short
-// meanwhile, the copy ends at the first byte the file no longer holds.
-[[nodiscard]] std::string copy_view_text(const char* view, std::size_t length);
+// Copies the text among the view's first `limit` bytes, reading each byte once. If the file has
+// been cut short meanwhile, the text ends at the first byte the file no longer holds. Throws
+// std::bad_alloc when the text would be longer than max_text_length, having read no more than
+// max_text_length + 1 bytes and allocated nothing large.
+[[nodiscard]] std::string read_view_text(const char* view, std::size_t limit,
+                                         std::size_t max_text_length);
 
 }  // namespace filemap

@@ -21,23 +21,13 @@ std::vector<std::size_t> cut_lengths() {
 
 constexpr std::size_t kFileLength = std::size_t{3} << 20;
 
-TEST(ViewTextTest, LengthEndsWhereTheFileWasCut) {
+TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
   TempFolder folder;
   for (std::size_t cut : cut_lengths()) {
     SCOPED_TRACE(cut);
     const CutShortMapping mapping(folder, kFileLength, cut);
 
-    EXPECT_EQ(view_text_length(mapping.view(), kFileLength, SIZE_MAX), cut);
-  }
-}
-
-TEST(ViewTextTest, CopyEndsWhereTheFileWasCut) {
-  TempFolder folder;
-  for (std::size_t cut : cut_lengths()) {
-    SCOPED_TRACE(cut);
-    const CutShortMapping mapping(folder, kFileLength, cut);
-
-    const std::string text = copy_view_text(mapping.view(), kFileLength);
+    const std::string text = read_view_text(mapping.view(), kFileLength, SIZE_MAX);
 
     EXPECT_EQ(text.size(), cut);
     EXPECT_TRUE(text == mapping.bytes().substr(0, cut));
@@ -50,8 +40,8 @@ TEST(ViewTextTest, LimitIsCheckedWithinWhatTheFileStillHolds) {
   const std::size_t cut = page_size() + 904;
   const CutShortMapping mapping(folder, kFileLength, cut);
 
-  EXPECT_EQ(view_text_length(mapping.view(), kFileLength, cut), cut);
-  EXPECT_THROW((void)view_text_length(mapping.view(), kFileLength, cut - 1), std::bad_alloc);
+  EXPECT_TRUE(read_view_text(mapping.view(), kFileLength, cut) == mapping.bytes().substr(0, cut));
+  EXPECT_THROW((void)read_view_text(mapping.view(), kFileLength, cut - 1), std::bad_alloc);
 }
 
 }  // namespace
