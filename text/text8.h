@@ -1,5 +1,5 @@
 // The boundary between a file's 8-bit bytes and the memo's UTF-8 text, and case conversion over
-// those bytes. No GTK here.
+// those bytes. No GTK here. Nothing depends on the process locale.
 #pragma once
 
 #include <cstddef>
@@ -19,19 +19,32 @@ struct Decoded {
   Encoding encoding;
 };
 
-// For the memo: UTF-8 as it stands when the bytes are valid UTF-8, windows-1251 otherwise.
+// For the memo: UTF-8 as it stands when the bytes are valid UTF-8 as GLib judges it (so GTK
+// takes it), windows-1251 otherwise. The bytes hold no zero byte (map and read stops there).
 // Throws std::bad_alloc, before allocating, when the text would be longer than max_length.
 [[nodiscard]] Decoded decode(std::string_view bytes, std::size_t max_length = SIZE_MAX);
 
+// The same with the encoding given: for kUtf8 the bytes must be valid UTF-8.
+[[nodiscard]] std::string decode_as(std::string_view bytes, Encoding encoding,
+                                    std::size_t max_length = SIZE_MAX);
+
 // The memo's text back to the file's bytes; encode(decode(b)) == b for bytes without a zero.
-// Characters windows-1251 cannot hold never reach here (see filter_insertion).
+// Characters windows-1251 cannot hold never reach here (see filter_insertion); if they do, each
+// becomes '?'.
 [[nodiscard]] std::string encode(std::string_view utf8, Encoding encoding);
 
-// What the memo stores of an insertion: each character the encoding cannot hold becomes '?'.
+// What the memo stores of an insertion (valid UTF-8, as GTK inserts only that): each character
+// the encoding cannot hold becomes '?'. can_hold tells, without copying, whether none is there.
 [[nodiscard]] std::string filter_insertion(std::string_view utf8, Encoding encoding);
+[[nodiscard]] bool can_hold(std::string_view utf8, Encoding encoding);
 
-// In place, length unchanged, independent of the process locale. Empty text is left alone.
+// In place, length unchanged. Empty text is left alone.
 void to_upper(std::string& bytes, Encoding encoding);
 void to_lower(std::string& bytes, Encoding encoding);
+
+// The case buttons' conversion done on the memo's text itself, in one pass: the same as
+// decode_as(to_upper(encode(utf8, encoding)), encoding), and so in place, length unchanged.
+void to_upper_text(std::string& utf8, Encoding encoding);
+void to_lower_text(std::string& utf8, Encoding encoding);
 
 }  // namespace filemap::text

@@ -1,0 +1,32 @@
+#include <new>
+
+#include "text/text8.h"
+#include "text/text_buffer.h"
+#include "text/utf8.h"
+#include "text/windows1251.h"
+
+namespace filemap::text {
+
+Decoded decode(std::string_view bytes, std::size_t max_length) {
+  const Encoding encoding = utf8::is_valid(bytes) ? Encoding::kUtf8 : Encoding::kWindows1251;
+  return {decode_as(bytes, encoding, max_length), encoding};
+}
+
+std::string decode_as(std::string_view bytes, Encoding encoding, std::size_t max_length) {
+  if (encoding == Encoding::kUtf8) {
+    if (bytes.size() > max_length) {
+      throw std::bad_alloc();
+    }
+    return copy_text(bytes);
+  }
+  const std::size_t length = windows1251::decoded_length(bytes);
+  if (length > max_length) {
+    throw std::bad_alloc();
+  }
+  std::string text;
+  reserve_text(text, length);
+  windows1251::append_decoded(text, bytes);
+  return text;
+}
+
+}  // namespace filemap::text
