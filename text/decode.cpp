@@ -19,12 +19,15 @@ std::string decode_as(std::string_view bytes, Encoding encoding, std::size_t max
     }
     return copy_text(bytes);
   }
-  const std::size_t length = windows1251::decoded_length(bytes);
-  if (length > max_length) {
+  // A windows-1251 character takes at most three bytes of UTF-8. When even that fits, counting
+  // the exact length first is skipped: room reserved but never written costs address space only.
+  const bool fits_at_most = bytes.size() <= max_length / 3;
+  const std::size_t room = fits_at_most ? 3 * bytes.size() : windows1251::decoded_length(bytes);
+  if (room > max_length) {
     throw std::bad_alloc();
   }
   std::string text;
-  reserve_text(text, length);
+  reserve_text(text, room);
   windows1251::append_decoded(text, bytes);
   return text;
 }
