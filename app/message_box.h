@@ -1,0 +1,18 @@
+// The VCL's message box and error box on GTK: modal over the form, the application's title as
+// caption, one "OK" button that Enter and Esc answer as well.
+#pragma once
+
+#include <string_view>
+
+namespace Gtk {
+class Window;
+}
+
+namespace filemap::app {
+
+// Both return once the box is shown. Every box is its handler's last step, so a handler has
+// nothing left to run when the box closes, and no nested main loop is needed to wait for it.
+void show_message(Gtk::Window& parent, std::string_view text);
+void show_error(Gtk::Window& parent, std::string_view text);
+
+}  // namespace filemap::app

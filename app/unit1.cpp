@@ -1,0 +1,129 @@
+#include "app/unit1.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "app/click_dispatch.h"
+#include "app/message_box.h"
+#include "app/resources.h"
+#include "app/shown.h"
+#include "app/tab_order.h"
+#include "app/window_position.h"
+#include "text/text8.h"
+
+namespace filemap::app {
+namespace {
+
+// Where the form description puts the window on the screen.
+constexpr int kFormLeft = 252;
+constexpr int kFormTop = 236;
+
+template <typename T>
+T* required(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
+  T* widget = builder->get_widget<T>(name);
+  if (widget == nullptr) {
+    throw std::runtime_error(std::string("the form description has no ") + name);
+  }
+  return widget;
+}
+
+TMemo* required_memo(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
+  TMemo* memo = Gtk::Builder::get_widget_derived<TMemo>(builder, name);
+  if (memo == nullptr) {
+    throw std::runtime_error(std::string("the form description has no ") + name);
+  }
+  return memo;
+}
+
+void show_outcome(Gtk::Window& form, Gtk::Label& panel, const Shown& shown) {
+  if (shown.caption) {
+    panel.set_text(*shown.caption);
+  }
+  if (shown.message) {
+    show_message(form, *shown.message);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TForm1> TForm1::create() {
+  const auto builder = Gtk::Builder::create_from_resource("/org/filemap/Filemap/unit1.ui");
+  TForm1* form = Gtk::Builder::get_widget_derived<TForm1>(builder, "Form1");
+  if (form == nullptr) {
+    throw std::runtime_error("the form description has no Form1");
+  }
+  return std::unique_ptr<TForm1>(form);
+}
+
+TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder)
+    : Gtk::Window(cobject),
+      GroupBox1(required<Gtk::Frame>(builder, "GroupBox1")),
+      Edit1(required<Gtk::Entry>(builder, "Edit1")),
+      Button1(required<Gtk::Button>(builder, "Button1")),
+      Button2(required<Gtk::Button>(builder, "Button2")),
+      Memo1(required_memo(builder, "Memo1")),
+      Label1(required<Gtk::Label>(builder, "Label1")),
+      Label2(required<Gtk::Label>(builder, "Label2")),
+      OpenDialog1(builder),
+      Panel1(required<Gtk::Label>(builder, "Panel1")),
+      Panel2(required<Gtk::Label>(builder, "Panel2")),
+      Button3(required<Gtk::Button>(builder, "Button3")),
+      Label3(required<Gtk::Label>(builder, "Label3")),
+      Button4(required<Gtk::Button>(builder, "Button4")),
+      Button5(required<Gtk::Button>(builder, "Button5")),
+      Button6(required<Gtk::Button>(builder, "Button6")),
+      Button7(required<Gtk::Button>(builder, "Button7")),
+      Button8(required<Gtk::Button>(builder, "Button8")) {
+  bind_click(*Button1, *this, [this] { Button1Click(); });
+  bind_click(*Button2, *this, [this] { OpenFile(); });
+  bind_click(*Button3, *this, [this] { CreateMap(); });
+  bind_click(*Button4, *this, [this] { DoMap(); });
+  bind_click(*Button5, *this, [this] { Button5Click(); });
+  bind_click(*Button6, *this, [this] { Button6Click(); });
+  bind_click(*Button7, *this, [this] { Button7Click(); });
+  bind_click(*Button8, *this, [this] { Button8Click(); });
+  // The form's tab order; the group box hands the focus to its own controls first.
+  set_tab_order(*this, {Edit1, Button1, Button2, Memo1, Panel1, Panel2, Button3, Button4, Button5,
+                        Button6, Button7, Button8});
+  set_icon_name(kApplicationId);
+  open_at(*this, kFormLeft, kFormTop);
+}
+
+void TForm1::OpenFile() {
+  show_outcome(*this, *Panel1, shown_after_open(open_file(mapped_file, Edit1->get_text())));
+}
+
+void TForm1::Button1Click() {
+  OpenDialog1.execute([this](const std::string& path) { Edit1->set_text(path); });
+}
+
+void TForm1::CreateMap() {
+  show_outcome(*this, *Panel2, shown_after_create_mapping(create_mapping(mapped_file)));
+}
+
+void TForm1::DoMap() {
+  if (const auto bytes = map_and_read(mapped_file, TMemo::kMaxText)) {
+    Memo1->set_decoded(text::decode(*bytes, TMemo::kMaxText));
+  }
+}
+
+void TForm1::Button5Click() {
+  Memo1->convert(text::to_upper_text);
+}
+
+void TForm1::Button6Click() {
+  const auto outcome = save_text(mapped_file, text::encode(Memo1->text(), Memo1->encoding()));
+  if (const auto message = message_after_save(outcome)) {
+    show_message(*this, *message);
+  }
+}
+
+void TForm1::Button7Click() {
+  Memo1->convert(text::to_lower_text);
+}
+
+void TForm1::Button8Click() {
+  close_all(mapped_file);
+}
+
+}  // namespace filemap::app

@@ -1,0 +1,59 @@
+// Unit1: the program's one window, Form1, built from its form description (unit1.ui in the
+// executable's resource): its components, its eight click handlers and the mapped file it holds.
+#pragma once
+
+#include <gtkmm/builder.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+
+#include "app/memo.h"
+#include "app/open_dialog.h"
+#include "mapping/mapped_file.h"
+
+namespace filemap::app {
+
+class TForm1 : public Gtk::Window {
+ public:
+  // Builds Form1 from the form description; throws std::runtime_error naming any component the
+  // description lacks.
+  [[nodiscard]] static std::unique_ptr<TForm1> create();
+
+  // For Gtk::Builder::get_widget_derived.
+  TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder);
+
+  Gtk::Frame* GroupBox1;
+  Gtk::Entry* Edit1;
+  Gtk::Button* Button1;
+  Gtk::Button* Button2;
+  TMemo* Memo1;
+  Gtk::Label* Label1;
+  Gtk::Label* Label2;
+  TOpenDialog OpenDialog1;
+  Gtk::Label* Panel1;
+  Gtk::Label* Panel2;
+  Gtk::Button* Button3;
+  Gtk::Label* Label3;
+  Gtk::Button* Button4;
+  Gtk::Button* Button5;
+  Gtk::Button* Button6;
+  Gtk::Button* Button7;
+  Gtk::Button* Button8;
+
+  void OpenFile();
+  void Button1Click();
+  void CreateMap();
+  void DoMap();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+
+  MappedFileState mapped_file;
+};
+
+}  // namespace filemap::app

@@ -1,0 +1,63 @@
+// Drives a real Form1 on the test's X display: runs the main loop, clicks buttons through their
+// own signals, finds the message boxes among the toplevel windows, reads and closes them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/messagedialog.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/unit1.h"
+#include "temp_folder.h"
+
+namespace filemap::app::testing {
+
+// The test program's title, made from its executable's name as the program's own is.
+inline constexpr char kTitle[] = "app_tests";
+
+// Runs the main loop until nothing is pending.
+void flush_events();
+// Runs the main loop until the condition holds, for at most a few seconds; returns it.
+bool run_until(const std::function<bool()>& condition);
+
+void click(Gtk::Button& button);
+
+// What a message box shows, read before it is closed.
+struct SeenBox {
+  std::string title;
+  std::string text;
+  Gtk::MessageType type;
+  std::vector<std::string> buttons;
+  bool ok_is_default;
+};
+
+// The message boxes open now.
+[[nodiscard]] std::vector<Gtk::MessageDialog*> message_boxes();
+// Reads the one open message box and answers it with OK; nullopt when none is open.
+std::optional<SeenBox> close_message_box();
+// Expects exactly one box open, showing this text the way the program's boxes do; closes it.
+void expect_box(std::string_view text, Gtk::MessageType type = Gtk::MessageType::OTHER);
+
+// Every test gets a new Form1, shown, with the focus where it starts, and a folder of its own.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Edit1's text, then "Открыть файл".
+  void open(const std::string& path);
+  // Open, create the mapping, map: the file's text in the memo.
+  void show_file(const std::string& path);
+  [[nodiscard]] std::string memo_text() const { return form->Memo1->text(); }
+
+  std::unique_ptr<TForm1> form;
+  TempFolder folder;
+};
+
+}  // namespace filemap::app::testing
