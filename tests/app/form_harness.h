@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "app/unit1.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace filemap::app::testing {
+
+using filemap::testing::read_file;
+using filemap::testing::TempFolder;
 
 // The test program's title, made from its executable's name as the program's own is.
 inline constexpr char kTitle[] = "app_tests";

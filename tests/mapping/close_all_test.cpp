@@ -103,9 +103,9 @@ TEST_F(CloseAllTest, StartValuesReachNoStandardDescriptor) {
 
   EXPECT_EXIT(save_and_close_all_before_any_open(paths), ::testing::ExitedWithCode(0), "");
 
-  EXPECT_EQ(read_whole(paths[0]), "stdin");
-  EXPECT_EQ(read_whole(paths[1]), "stdout");
-  EXPECT_EQ(read_whole(paths[2]), "stderr");
+  EXPECT_EQ(read_file(paths[0]), "stdin");
+  EXPECT_EQ(read_file(paths[1]), "stdout");
+  EXPECT_EQ(read_file(paths[2]), "stderr");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "temp_folder.h"
+#include "probes.h"
 
 namespace filemap::testing {
 

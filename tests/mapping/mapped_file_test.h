@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "mapping/mapped_file.h"
-#include "temp_folder.h"
+#include "probes.h"
 
 namespace filemap::testing {
 

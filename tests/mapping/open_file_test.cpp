@@ -26,7 +26,7 @@ TEST_F(OpenTest, OpensExistingFileForReadingAndWritingAtItsEnd) {
   EXPECT_EQ(flags & O_ACCMODE, O_RDWR);
   EXPECT_EQ(flags & O_NONBLOCK, 0) << "writes must wait, not fail with EAGAIN";
   EXPECT_NE(fcntl(*handle, F_GETFD) & FD_CLOEXEC, 0);
-  EXPECT_EQ(read_whole(path), "hello\n");
+  EXPECT_EQ(read_file(path), "hello\n");
 }
 
 TEST_F(OpenTest, FailsAndKeepsTheRestOfTheStateWithoutLeakingADescriptor) {

@@ -31,7 +31,7 @@ TEST_F(SaveTest, WithoutAUsableFileReachesNothing) {
 
     EXPECT_EQ(save_text(s, "new text"), SaveOutcome::kNoFile);
 
-    EXPECT_EQ(read_whole(path), "untouched");
+    EXPECT_EQ(read_file(path), "untouched");
   }
 }
 
@@ -41,7 +41,7 @@ TEST_F(SaveTest, WrittenBytesComeBackThroughANewView) {
 
   EXPECT_EQ(save_text(state, text), SaveOutcome::kWritten);
 
-  EXPECT_EQ(read_whole(path), text);
+  EXPECT_EQ(read_file(path), text);
   EXPECT_EQ(map_and_read(state), text);
 }
 
@@ -50,7 +50,7 @@ TEST_F(SaveTest, ShorterTextLeavesTheRestOfTheFile) {
 
   EXPECT_EQ(save_text(state, "ab"), SaveOutcome::kWritten);
 
-  EXPECT_EQ(read_whole(path), "ab23456789");
+  EXPECT_EQ(read_file(path), "ab23456789");
   EXPECT_EQ(state.FileSize, 10u);
   EXPECT_EQ(map_and_read(state), "ab23456789");
 }
@@ -60,7 +60,7 @@ TEST_F(SaveTest, LongerTextGrowsTheFileButNotTheLengthRead) {
 
   EXPECT_EQ(save_text(state, "ABCDEF"), SaveOutcome::kWritten);
 
-  EXPECT_EQ(read_whole(path), "ABCDEF");
+  EXPECT_EQ(read_file(path), "ABCDEF");
   EXPECT_EQ(state.FileSize, 3u);
   EXPECT_EQ(map_and_read(state), "ABC");
   const MappedFileState first = state;
@@ -76,7 +76,7 @@ TEST_F(SaveTest, EmptyTextWritesNothingButMovesToTheStart) {
 
   EXPECT_EQ(save_text(state, ""), SaveOutcome::kWritten);
 
-  EXPECT_EQ(read_whole(path), "content");
+  EXPECT_EQ(read_file(path), "content");
   EXPECT_EQ(lseek(state.FileHandle, 0, SEEK_CUR), 0);
 }
 

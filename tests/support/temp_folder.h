@@ -1,10 +1,10 @@
-// A folder of real files under /tmp for one test, removed with everything in it afterwards.
+// Real files for the tests: a fresh folder under /tmp, removed with its contents afterwards.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace filemap::app::testing {
+namespace filemap::testing {
 
 class TempFolder {
  public:
@@ -14,7 +14,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   [[nodiscard]] const std::string& path() const { return path_; }
-  // Writes a file of these bytes into the folder; returns its full path.
+  // Writes a file of exactly these bytes and gives its full path.
   std::string write(std::string_view name, std::string_view bytes) const;
 
  private:
@@ -23,4 +23,4 @@ class TempFolder {
 
 [[nodiscard]] std::string read_file(const std::string& path);
 
-}  // namespace filemap::app::testing
+}  // namespace filemap::testing

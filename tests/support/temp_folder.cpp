@@ -1,4 +1,4 @@
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,10 +6,10 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace filemap::app::testing {
+namespace filemap::testing {
 
 TempFolder::TempFolder() {
-  std::string pattern = "/tmp/filemap-app-XXXXXX";
+  std::string pattern = "/tmp/filemap-tests.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed");
   }
@@ -17,13 +17,17 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  std::filesystem::remove_all(path_);
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string TempFolder::write(std::string_view name, std::string_view bytes) const {
   const std::string file = path_ + "/" + std::string(name);
-  std::ofstream(file, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) {
+    throw std::runtime_error("cannot write " + file);
+  }
   return file;
 }
 
@@ -32,4 +36,4 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace filemap::app::testing
+}  // namespace filemap::testing
