@@ -1,0 +1,35 @@
+// Our side: Form1 itself, its buttons clicked through their own signals, so that the handlers run
+// inside the program's click dispatch.
+#include "app/unit1.h"
+#include "road/road.h"
+
+namespace filemap::bench::road {
+namespace {
+
+void click(Gtk::Button& button) {
+  g_signal_emit_by_name(button.gobj(), "clicked");
+}
+
+}  // namespace
+
+void drive_form(Gtk::Application& application, const Scenario& scenario) {
+  const std::string& path = scenario.path;
+  const auto form = app::TForm1::create();
+  show_window(application, *form);
+  // Opening and creating the mapping are not timed: the road starts at "Отобразить файл в память".
+  form->Edit1->set_text(path);
+  click(*form->Button2);
+  click(*form->Button3);
+  if (form->mapped_file.MapHandle < 0) {
+    fail("Form1 did not open and map " + path);
+  }
+  Clicks clicks;
+  clicks.show = [&] { click(*form->Button4); };
+  clicks.upper = [&] { click(*form->Button5); };
+  clicks.save = [&] { click(*form->Button6); };
+  clicks.characters = [&] { return form->Memo1->get_buffer()->get_char_count(); };
+  clicks.view = form->Memo1;
+  drive(*form, scenario, clicks);
+}
+
+}  // namespace filemap::bench::road

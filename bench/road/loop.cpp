@@ -1,0 +1,99 @@
+#include <glib.h>
+
+#include <algorithm>
+
+#include "road/road.h"
+
+namespace filemap::bench::road {
+namespace {
+
+constexpr auto kStallPeriod = std::chrono::milliseconds(20);
+
+}  // namespace
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+FrameWatch::FrameWatch(Gtk::Widget& window)
+    : window_(window), clock_(gtk_widget_get_frame_clock(window.gobj())) {
+  if (clock_ == nullptr) {
+    fail("the window has no frame clock");
+  }
+  g_signal_connect(clock_, "before-paint", G_CALLBACK(before_paint), this);
+  g_signal_connect(clock_, "after-paint", G_CALLBACK(after_paint), this);
+}
+
+FrameWatch::~FrameWatch() {
+  g_signal_handlers_disconnect_by_data(clock_, this);
+}
+
+Clock::time_point FrameWatch::next_frame() {
+  armed_ = true;
+  started_ = false;
+  painted_.reset();
+  // A click that changes nothing on screen (save) would otherwise leave the clock idle.
+  window_.queue_draw();
+  while (!painted_) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  armed_ = false;
+  return *painted_;
+}
+
+void FrameWatch::before_paint(GdkFrameClock*, gpointer self) {
+  auto& watch = *static_cast<FrameWatch*>(self);
+  watch.started_ = watch.armed_;
+}
+
+void FrameWatch::after_paint(GdkFrameClock*, gpointer self) {
+  auto& watch = *static_cast<FrameWatch*>(self);
+  if (watch.started_ && !watch.painted_) {
+    watch.painted_ = Clock::now();
+  }
+}
+
+void run_for(std::chrono::milliseconds span) {
+  run_until([] { return false; }, span);
+}
+
+bool run_until(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+  const auto deadline = Clock::now() + bound;
+  // Wakes the loop, so that the deadline and a condition met outside it are seen.
+  const guint tick = g_timeout_add(
+      10, [](gpointer) { return gboolean{G_SOURCE_CONTINUE}; }, nullptr);
+  while (!condition() && Clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(tick);
+  return condition();
+}
+
+double longest_stall(std::chrono::milliseconds span) {
+  struct Watch {
+    Clock::time_point due;
+    Clock::time_point end;
+    double worst_ms = 0;
+    bool done = false;
+  };
+  const auto start = Clock::now();
+  Watch watch{start + kStallPeriod, start + span};
+  g_timeout_add(
+      kStallPeriod.count(),
+      [](gpointer data) {
+        auto& w = *static_cast<Watch*>(data);
+        const auto now = Clock::now();
+        w.worst_ms = std::max(w.worst_ms, ms_between(w.due, now));
+        // GLib sets the next firing a period after this one, not after the missed one.
+        w.due = now + kStallPeriod;
+        w.done = now >= w.end;
+        return gboolean{w.done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE};
+      },
+      &watch);
+  while (!watch.done) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return watch.worst_ms;
+}
+
+}  // namespace filemap::bench::road

@@ -1,0 +1,113 @@
+// The window's road: the real Form1 driven under a display, click by click, beside GTK's bare text
+// view given the same text. A parent process writes the files and runs each scenario in a child
+// of its own (so that peak memory does not mix); the children report "key value" lines.
+#pragma once
+
+#include <gtkmm/application.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/support.h"
+
+namespace filemap::bench::road {
+
+using Clock = std::chrono::steady_clock;
+
+[[nodiscard]] double ms_between(Clock::time_point from, Clock::time_point to);
+
+// What a file holds: ordinary lines (mostly 60 to 100 characters, 69 on average), or one line
+// with no break at all.
+enum class Shape { kLines, kOneLine };
+
+[[nodiscard]] std::string road_text(Lines kind, Shape shape, std::size_t size);
+
+// --- Inside a child, on the main loop of its GTK application.
+
+// Paints of one window's frame clock.
+class FrameWatch {
+ public:
+  explicit FrameWatch(Gtk::Widget& window);  // realized
+  ~FrameWatch();
+  FrameWatch(const FrameWatch&) = delete;
+  FrameWatch& operator=(const FrameWatch&) = delete;
+
+  // Asks for a frame and runs the main loop until a frame begun after this call is painted; when
+  // it ends.
+  Clock::time_point next_frame();
+
+ private:
+  static void before_paint(GdkFrameClock*, gpointer self);
+  static void after_paint(GdkFrameClock*, gpointer self);
+
+  Gtk::Widget& window_;
+  GdkFrameClock* clock_;
+  bool armed_ = false;
+  bool started_ = false;
+  std::optional<Clock::time_point> painted_;
+};
+
+void run_for(std::chrono::milliseconds span);
+// The main loop runs until the condition holds or the bound has passed; returns the condition.
+bool run_until(const std::function<bool()>& condition, std::chrono::milliseconds bound);
+// The largest delay of a 20 ms timer past its due time, while the main loop runs for the span.
+[[nodiscard]] double longest_stall(std::chrono::milliseconds span);
+
+// To the parent. A step taking longer than its own length plus the parent's bound is cut there.
+void report(std::string_view key, double value);
+void report_text(std::string_view key, std::string_view text);
+void begin_step(std::string_view step, std::chrono::seconds own_length);
+[[noreturn]] void fail(std::string_view why);
+
+enum class Side { kOurs, kFloor };
+
+struct Scenario {
+  Side side;
+  Shape shape;
+  std::string path;
+  std::chrono::seconds stall_watch;  // after the text appears; none when zero
+};
+
+// Runs one scenario and ends the process.
+[[noreturn]] void run_scenario(const Scenario& scenario);
+
+// The scenario's clicks; each is timed from its start to the first frame painted after it.
+struct Clicks {
+  std::function<void()> show;  // the file's text into the view
+  std::function<void()> upper;
+  std::function<void()> save;
+  std::function<void()> before_upper;  // untimed, where given
+  std::function<void()> before_save;   // untimed, where given
+  std::function<int()> characters;     // in the view now
+  Gtk::Widget* view = nullptr;         // the text view, whose size the parent compares
+};
+// Presents the window and runs the main loop until it is on the screen.
+void show_window(Gtk::Application& application, Gtk::Window& window);
+void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks);
+
+void drive_form(Gtk::Application& application, const Scenario& scenario);
+void drive_floor(Gtk::Application& application, const Scenario& scenario);
+
+// --- In the parent.
+
+struct ChildRun {
+  std::map<std::string, double> values;
+  std::map<std::string, std::string> texts;
+  std::map<std::string, double> cut;  // step -> ms it had run when the child was stopped
+  double peak_rss_mb = 0;
+  std::string failure;
+};
+
+// Runs this program again with the arguments; a step that outlasts its own length by `bound` is
+// cut and the child stopped.
+[[nodiscard]] ChildRun run_child(const std::vector<std::string>& arguments,
+                                 std::chrono::seconds bound);
+
+}  // namespace filemap::bench::road

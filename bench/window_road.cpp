@@ -1,0 +1,278 @@
+// The window's road: Form1's clicks on big files, each timed to the first frame painted after
+// it, beside GTK's own floor measured in the same run; the main loop's longest stall after the
+// text appears, and each process's peak memory. Runs under a display (bench/run gives it one).
+//   window_road [--benchmark_filter=REGEX]   (REGEX picks files by name, e.g. 100MB or utf8)
+// Google Benchmark's other flags, which bench/run hands to every program, mean nothing here.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
+#include "road/road.h"
+
+namespace filemap::bench::road {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kMB = 1000 * 1000;
+// How long a step may go on past its own length before its child is stopped.
+constexpr std::chrono::seconds kBound = 60s;
+constexpr double kMaxClickRatio = 1.2;
+constexpr double kMaxStallMs = 100;
+// Each side of an ordinary file runs this many times, in turn with the other side; only the first
+// watches the stall, which costs the most time. A click's figure is the median of its runs.
+constexpr int kRuns = 3;
+constexpr std::chrono::seconds kStallWatch = 10s;
+
+struct Road {
+  std::string name;  // for the filter
+  std::string title;
+  Lines lines;
+  Shape shape;
+  std::size_t size;
+  int runs;
+};
+
+std::vector<Road> roads() {
+  std::vector<Road> all;
+  for (const std::size_t megabytes : {10, 100}) {
+    const std::string size = std::to_string(megabytes) + "MB";
+    const std::string shown = std::to_string(megabytes) + " MB ";
+    const std::size_t bytes = megabytes * kMB;
+    all.push_back(
+        {"ascii/" + size, shown + "ASCII lines", Lines::kLatin, Shape::kLines, bytes, kRuns});
+    all.push_back({"cp1251/" + size, shown + "windows-1251 Cyrillic lines", Lines::kCyrillic1251,
+                   Shape::kLines, bytes, kRuns});
+    all.push_back({"utf8/" + size, shown + "UTF-8 Cyrillic lines", Lines::kCyrillicUtf8,
+                   Shape::kLines, bytes, kRuns});
+  }
+  // Once: GTK freezes on it for many seconds.
+  all.push_back(
+      {"one-line/5MB", "5 MB ASCII, no line break", Lines::kLatin, Shape::kOneLine, 5 * kMB, 1});
+  return all;
+}
+
+struct Measured {
+  Road road;
+  std::vector<ChildRun> ours;  // the first one watched the stall
+  std::vector<ChildRun> floor;
+};
+
+// Each side gets the file as generated: a save rewrites it.
+ChildRun run_side(const char* side, const Road& road, const std::string& text,
+                  const std::string& path, std::chrono::seconds stall_watch) {
+  write_file(path, text);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Written back before the child starts, so that no writeback runs beside its clicks.
+  if (fd >= 0) {
+    ::fdatasync(fd);
+    ::close(fd);
+  }
+  return run_child({"child", side, road.shape == Shape::kOneLine ? "one-line" : "lines", path,
+                    std::to_string(stall_watch.count())},
+                   kBound);
+}
+
+// A figure of one side: its value, "> N" when its step was cut, empty when it is missing.
+struct Value {
+  std::optional<double> number;
+  std::string text;
+};
+
+Value number(double value, const char* format) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return {value, text};
+}
+
+// The median over the runs that measured it; "> N" when a run was cut in the middle of it.
+Value value_of(const std::vector<ChildRun>& runs, const std::string& key) {
+  std::vector<double> values;
+  const std::string step = key.substr(0, key.find('.'));
+  for (const ChildRun& run : runs) {
+    if (const auto found = run.values.find(key); found != run.values.end()) {
+      values.push_back(found->second);
+    } else if (const auto cut = run.cut.find(step); cut != run.cut.end()) {
+      Value cut_value = number(cut->second, "> %.0f");
+      cut_value.number.reset();
+      return cut_value;
+    }
+  }
+  if (values.empty()) {
+    return {std::nullopt, "-"};
+  }
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return number(values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2,
+                "%.1f");
+}
+
+constexpr const char* kRowFormat = "%-34s %-26s %10s %10s %10s  %-18s %-6s %s\n";
+
+void print_row(const std::string& file, const std::string& figure, const Value& ours,
+               const Value& floor, const std::string& target, std::optional<bool> met,
+               const std::string& aside = {}) {
+  char ratio[32] = "";
+  if (ours.number && floor.number && *floor.number > 0) {
+    std::snprintf(ratio, sizeof ratio, "%.3fx", *ours.number / *floor.number);
+  }
+  const char* verdict = !met ? "" : *met ? "met" : "MISSED";
+  std::printf(kRowFormat, file.c_str(), figure.c_str(), ours.text.c_str(), floor.text.c_str(),
+              ratio, target.c_str(), verdict, aside.c_str());
+}
+
+void print_click(const Measured& m, const std::string& figure, const std::string& step) {
+  const Value ours = value_of(m.ours, step + ".frame");
+  const Value floor = value_of(m.floor, step + ".frame");
+  const Value ours_call = value_of(m.ours, step + ".call");
+  const Value floor_call = value_of(m.floor, step + ".call");
+  const std::string aside = ours_call.text + " / " + floor_call.text;
+  if (m.road.shape == Shape::kOneLine) {
+    print_row(m.road.title, figure, ours, floor, "-", std::nullopt, aside);
+    return;
+  }
+  // Our side cut short is a miss; without the floor there is nothing to judge by.
+  std::optional<bool> met;
+  if (ours.number && floor.number) {
+    met = *ours.number <= kMaxClickRatio * *floor.number;
+  } else if (!ours.number && floor.number) {
+    met = false;
+  }
+  print_row(m.road.title, figure, ours, floor, "<= 1.2x floor", met, aside);
+}
+
+void print_measured(const Measured& m) {
+  print_click(m, "DoMap: click to frame ms", "show");
+  const bool lines = m.road.shape == Shape::kLines;
+  if (lines) {
+    print_click(m, "Button5Click: to frame ms", "upper");
+    print_click(m, "Button6Click: to frame ms", "save");
+  }
+  const Value ours_stall = value_of({m.ours.front()}, "stall");
+  std::optional<bool> stall_met;
+  if (lines) {
+    stall_met = ours_stall.number && *ours_stall.number <= kMaxStallMs;
+  }
+  print_row(m.road.title, "longest stall in 10 s, ms", ours_stall,
+            value_of({m.floor.front()}, "stall"), lines ? "<= 100 ms" : "-", stall_met);
+
+  // Of the run that watched the stall: the whole road, as a user takes it.
+  const double ours_rss = m.ours.front().peak_rss_mb;
+  const double floor_rss = m.floor.front().peak_rss_mb;
+  const double allowance_mb = 2.0 * static_cast<double>(m.road.size) / kMB;
+  std::optional<bool> rss_met;
+  std::string target = "-";
+  if (lines && m.road.size >= 100 * kMB) {
+    rss_met = ours_rss <= floor_rss + allowance_mb;
+    target = "<= floor + " + std::to_string(static_cast<int>(allowance_mb)) + " MB";
+  }
+  print_row(m.road.title, "peak RSS, MB", number(ours_rss, "%.0f"), number(floor_rss, "%.0f"),
+            target, rss_met);
+
+  for (const auto* runs : {&m.ours, &m.floor}) {
+    for (const ChildRun& run : *runs) {
+      if (!run.failure.empty()) {
+        std::printf("  %s side failed: %s\n", runs == &m.ours ? "our" : "the floor's",
+                    run.failure.c_str());
+      }
+    }
+  }
+  const Value ours_chars = value_of(m.ours, "characters");
+  const Value floor_chars = value_of(m.floor, "characters");
+  if (ours_chars.number && floor_chars.number && *ours_chars.number != *floor_chars.number) {
+    std::printf("  the two views hold different texts: %s and %s characters\n",
+                ours_chars.text.c_str(), floor_chars.text.c_str());
+  }
+  for (const char* key : {"width", "height"}) {
+    const Value ours_size = value_of(m.ours, key);
+    const Value floor_size = value_of(m.floor, key);
+    if (ours_size.number && floor_size.number && *ours_size.number != *floor_size.number) {
+      std::printf("  the two views differ in %s: %s and %s px\n", key, ours_size.text.c_str(),
+                  floor_size.text.c_str());
+    }
+  }
+}
+
+int run_parent(const std::optional<std::regex>& filter) {
+  const ScratchDir folder;
+  const std::string path = folder.file("road.txt");
+  std::vector<Measured> measured;
+  for (const Road& road : roads()) {
+    if (filter && !std::regex_search(road.name, *filter)) {
+      continue;
+    }
+    std::printf("%s ...\n", road.title.c_str());
+    const std::string text = road_text(road.lines, road.shape, road.size);
+    Measured m{road, {}, {}};
+    for (int run = 0; run < road.runs; ++run) {
+      const auto watch = run == 0 ? kStallWatch : 0s;
+      m.ours.push_back(run_side("ours", road, text, path, watch));
+      m.floor.push_back(run_side("floor", road, text, path, watch));
+    }
+    measured.push_back(std::move(m));
+  }
+
+  std::printf("\n");
+  std::printf(kRowFormat, "file", "figure", "ours", "floor", "ours/floor", "target", "",
+              "handler returned (ours / floor ms)");
+  bool failed = false;
+  for (const Measured& m : measured) {
+    print_measured(m);
+    for (const auto* runs : {&m.ours, &m.floor}) {
+      for (const ChildRun& run : *runs) {
+        failed = failed || !run.failure.empty();
+      }
+    }
+  }
+  std::string renderer = "unknown";
+  if (!measured.empty()) {
+    if (const auto found = measured.front().ours.front().texts.find("renderer");
+        found != measured.front().ours.front().texts.end()) {
+      renderer = found->second;
+    }
+  }
+  std::printf(
+      "(click to frame: from the click to the end of the first frame begun after it returned, the "
+      "median of %d runs a side, in turn; the first run of each also watches the main loop for "
+      "%lld s after the text appears, before the next click, and gives the longest stall (a 20 ms "
+      "timer's delay) and the peak RSS of the whole road. Floor: GTK's own text view like the "
+      "memo given the same UTF-8 text: set_text; for upper case get_text + set_text; for save "
+      "get_text + one pwrite(2) of the new bytes. The one-line file runs once a side. A step is "
+      "cut "
+      "%lld s past its own length. Renderer: %s)\n",
+      kRuns, static_cast<long long>(kStallWatch.count()), static_cast<long long>(kBound.count()),
+      renderer.c_str());
+  std::fflush(stdout);
+  return failed ? 1 : 0;
+}
+
+int usage(const char* program) {
+  std::fprintf(stderr, "usage: %s [--benchmark_filter=REGEX]\n", program);
+  return 2;
+}
+
+}  // namespace
+}  // namespace filemap::bench::road
+
+int main(int argc, char* argv[]) {
+  using namespace filemap::bench::road;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 5 && arguments[0] == "child") {
+    run_scenario({arguments[1] == "ours" ? Side::kOurs : Side::kFloor,
+                  arguments[2] == "one-line" ? Shape::kOneLine : Shape::kLines, arguments[3],
+                  std::chrono::seconds(std::stoi(arguments[4]))});
+  }
+  std::optional<std::regex> filter;
+  for (const std::string& argument : arguments) {
+    const std::string flag = "--benchmark_filter=";
+    if (argument.rfind(flag, 0) == 0) {
+      filter.emplace(argument.substr(flag.size()));
+    } else if (argument.rfind("--benchmark_", 0) != 0) {
+      return usage(argv[0]);
+    }
+  }
+  return run_parent(filter);
+}
