@@ -1,14 +1,24 @@
 #include "app/memo.h"
 
+#include <memory>
+
 namespace filemap::app {
 
 TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&) : Gtk::TextView(cobject) {
-  // Before the buffer's own handler, which does the inserting.
-  get_buffer()->signal_insert().connect(sigc::mem_fun(*this, &TMemo::keep_savable), false);
+  // A C handler, as gtkmm's signal_insert would copy every insertion, a whole file's included,
+  // into a ustring. "insert-text" runs its default handler, which does the inserting, last.
+  keep_savable_handler_ =
+      g_signal_connect(get_buffer()->gobj(), "insert-text", G_CALLBACK(&TMemo::keep_savable), this);
 }
 
 std::string TMemo::text() const {
-  return get_buffer()->get_text(true).release();
+  GtkTextBuffer* buffer = const_cast<GtkTextBuffer*>(get_buffer()->gobj());
+  GtkTextIter start;
+  GtkTextIter end;
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  const std::unique_ptr<char, decltype(&g_free)> text(
+      gtk_text_buffer_get_text(buffer, &start, &end, TRUE), &g_free);
+  return std::string(text.get());
 }
 
 void TMemo::set_decoded(const text::Decoded& decoded) {
@@ -16,33 +26,37 @@ void TMemo::set_decoded(const text::Decoded& decoded) {
   set_whole_text(decoded.utf8);
 }
 
-void TMemo::convert(void (*conversion)(std::string& utf8, text::Encoding encoding)) {
-  const std::string present = text();
-  std::string converted = present;
-  conversion(converted, encoding_);
-  if (converted != present) {
-    set_whole_text(converted);
+void TMemo::convert(bool (*conversion)(std::string& utf8, text::Encoding encoding)) {
+  std::string text = this->text();
+  if (conversion(text, encoding_)) {
+    set_whole_text(text);
   }
 }
 
 void TMemo::set_whole_text(std::string_view utf8) {
   GtkTextBuffer* buffer = get_buffer()->gobj();
+  // Decoded and case-converted text is savable by construction: scanning it would be wasted.
+  g_signal_handler_block(buffer, keep_savable_handler_);
   // As a Win32 edit control does when given its whole text, the memo forgets its undo history,
   // which would otherwise keep a copy of the file.
   gtk_text_buffer_begin_irreversible_action(buffer);
   // The limits on the decoded text keep its length within GTK's int.
   gtk_text_buffer_set_text(buffer, utf8.data(), static_cast<int>(utf8.size()));
   gtk_text_buffer_end_irreversible_action(buffer);
+  g_signal_handler_unblock(buffer, keep_savable_handler_);
 }
 
-void TMemo::keep_savable(Gtk::TextBuffer::iterator& position, const Glib::ustring& inserted, int) {
-  if (text::can_hold(inserted.raw(), encoding_)) {
+void TMemo::keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
+                         int length, gpointer memo) {
+  const text::Encoding encoding = static_cast<TMemo*>(memo)->encoding_;
+  const std::string_view utf8(inserted, static_cast<std::size_t>(length));
+  if (text::can_hold(utf8, encoding)) {
     return;
   }
-  const auto buffer = get_buffer();
-  g_signal_stop_emission_by_name(buffer->gobj(), "insert-text");
-  // The iterator is the inserter's own: it must end up after the text, as the default does.
-  position = buffer->insert(position, text::filter_insertion(inserted.raw(), encoding_));
+  g_signal_stop_emission_by_name(buffer, "insert-text");
+  // The iterator is the inserter's own: it must end up after the text, as the default leaves it.
+  const std::string filtered = text::filter_insertion(utf8, encoding);
+  gtk_text_buffer_insert(buffer, position, filtered.data(), static_cast<int>(filtered.size()));
 }
 
 }  // namespace filemap::app

@@ -27,13 +27,16 @@ class TMemo : public Gtk::TextView {
   // The decoded file becomes the whole text in one step, in the encoding the decoder chose.
   void set_decoded(const text::Decoded& decoded);
 
-  // Converts the whole text in its encoding; when that changes nothing, the memo is left alone,
-  // caret and scroll position included.
-  void convert(void (*conversion)(std::string& utf8, text::Encoding encoding));
+  // Converts the whole text in its encoding; when the conversion reports no change, the memo is
+  // left alone, caret and scroll position included.
+  void convert(bool (*conversion)(std::string& utf8, text::Encoding encoding));
 
  private:
   void set_whole_text(std::string_view utf8);
-  void keep_savable(Gtk::TextBuffer::iterator& position, const Glib::ustring& inserted, int);
+  static void keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
+                           int length, gpointer memo);
+
+  gulong keep_savable_handler_ = 0;
 
   // Typed into a memo that no file has filled, text is UTF-8, as Linux text files are.
   text::Encoding encoding_ = text::Encoding::kUtf8;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "app/click_dispatch.h"
 #include "app/message_box.h"
@@ -102,8 +103,9 @@ void TForm1::CreateMap() {
 }
 
 void TForm1::DoMap() {
-  if (const auto bytes = map_and_read(mapped_file, TMemo::kMaxText)) {
-    Memo1->set_decoded(text::decode(*bytes, TMemo::kMaxText));
+  if (auto bytes = map_and_read(mapped_file, TMemo::kMaxText)) {
+    // The bytes become the text, or are freed, before the memo takes its own copy.
+    Memo1->set_decoded(text::decode(std::move(*bytes), TMemo::kMaxText));
   }
 }
 
@@ -112,7 +114,11 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  const auto outcome = save_text(mapped_file, text::encode(Memo1->text(), Memo1->encoding()));
+  const std::string text = Memo1->text();
+  // A UTF-8 memo's text is the file's bytes as they stand.
+  const auto outcome = Memo1->encoding() == text::Encoding::kUtf8
+                           ? save_text(mapped_file, text)
+                           : save_text(mapped_file, text::encode(text, Memo1->encoding()));
   if (const auto message = message_after_save(outcome)) {
     show_message(*this, *message);
   }

@@ -117,7 +117,7 @@ void translate(std::string& bytes, const Table& table) {
   }
 }
 
-using Conversion = void (*)(std::string&, Encoding);
+using Conversion = bool (*)(std::string&, Encoding);
 
 void glib_case(benchmark::State& state, const std::string& bytes,
                gchar* (*convert)(const gchar*, gssize)) {
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   // The case buttons convert the memo's UTF-8 text, with the letters of the file's encoding.
   const auto memo_case = [&](Conversion convert, Encoding letters) {
     return [&cyrillic_utf8, convert, letters](benchmark::State& s) {
-      convert_in_place(s, cyrillic_utf8, [=](std::string& utf8) { convert(utf8, letters); });
+      convert_in_place(s, cyrillic_utf8, [=](std::string& utf8) { (void)convert(utf8, letters); });
     };
   };
   const std::string group = "case/utf8-cyrillic/";

@@ -13,7 +13,7 @@ void convert_bytes(std::string& bytes, Encoding encoding, Case to) {
   if (encoding == Encoding::kWindows1251) {
     windows1251::convert_case(data_of(bytes), bytes.size(), to);
   } else {
-    utf8::convert_case(data_of(bytes), bytes.size(), to, Encoding::kUtf8);
+    (void)utf8::convert_case(data_of(bytes), bytes.size(), to, Encoding::kUtf8);
   }
 }
 
@@ -27,12 +27,12 @@ void to_lower(std::string& bytes, Encoding encoding) {
   convert_bytes(bytes, encoding, Case::kLower);
 }
 
-void to_upper_text(std::string& utf8, Encoding encoding) {
-  utf8::convert_case(data_of(utf8), utf8.size(), Case::kUpper, encoding);
+bool to_upper_text(std::string& utf8, Encoding encoding) {
+  return utf8::convert_case(data_of(utf8), utf8.size(), Case::kUpper, encoding);
 }
 
-void to_lower_text(std::string& utf8, Encoding encoding) {
-  utf8::convert_case(data_of(utf8), utf8.size(), Case::kLower, encoding);
+bool to_lower_text(std::string& utf8, Encoding encoding) {
+  return utf8::convert_case(data_of(utf8), utf8.size(), Case::kLower, encoding);
 }
 
 }  // namespace filemap::text

@@ -46,8 +46,8 @@ namespace utf8 {
 
 // Valid sequences change only where the partner's sequence has the same length; letters are
 // those of the encoding: all of Unicode (GLib's simple mappings) or windows-1251's pairs.
-// Invalid sequences stay as they are.
-void convert_case(unsigned char* text, std::size_t n, Case to, Encoding letters);
+// Invalid sequences stay as they are. True when any byte changed.
+bool convert_case(unsigned char* text, std::size_t n, Case to, Encoding letters);
 
 }  // namespace utf8
 

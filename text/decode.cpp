@@ -1,4 +1,5 @@
 #include <new>
+#include <utility>
 
 #include "text/text8.h"
 #include "text/text_buffer.h"
@@ -10,6 +11,18 @@ namespace filemap::text {
 Decoded decode(std::string_view bytes, std::size_t max_length) {
   const Encoding encoding = utf8::is_valid(bytes) ? Encoding::kUtf8 : Encoding::kWindows1251;
   return {decode_as(bytes, encoding, max_length), encoding};
+}
+
+Decoded decode(std::string&& bytes, std::size_t max_length) {
+  if (!utf8::is_valid(bytes)) {
+    Decoded decoded{decode_as(bytes, Encoding::kWindows1251, max_length), Encoding::kWindows1251};
+    std::string().swap(bytes);
+    return decoded;
+  }
+  if (bytes.size() > max_length) {
+    throw std::bad_alloc();
+  }
+  return {std::move(bytes), Encoding::kUtf8};
 }
 
 std::string decode_as(std::string_view bytes, Encoding encoding, std::size_t max_length) {

@@ -23,6 +23,9 @@ struct Decoded {
 // takes it), windows-1251 otherwise. The bytes hold no zero byte (map and read stops there).
 // Throws std::bad_alloc, before allocating, when the text would be longer than max_length.
 [[nodiscard]] Decoded decode(std::string_view bytes, std::size_t max_length = SIZE_MAX);
+// The same, taking the bytes: UTF-8 bytes become the text without a copy, and windows-1251
+// bytes are freed before it returns.
+[[nodiscard]] Decoded decode(std::string&& bytes, std::size_t max_length = SIZE_MAX);
 
 // The same with the encoding given: for kUtf8 the bytes must be valid UTF-8.
 [[nodiscard]] std::string decode_as(std::string_view bytes, Encoding encoding,
@@ -44,7 +47,8 @@ void to_lower(std::string& bytes, Encoding encoding);
 
 // The case buttons' conversion done on the memo's text itself, in one pass: the same as
 // decode_as(to_upper(encode(utf8, encoding)), encoding), and so in place, length unchanged.
-void to_upper_text(std::string& utf8, Encoding encoding);
-void to_lower_text(std::string& utf8, Encoding encoding);
+// True when the text changed, so that the memo need not compare it with a copy.
+[[nodiscard]] bool to_upper_text(std::string& utf8, Encoding encoding);
+[[nodiscard]] bool to_lower_text(std::string& utf8, Encoding encoding);
 
 }  // namespace filemap::text

@@ -89,19 +89,26 @@ Block convert_cyrillic(const CyrillicBlock& c) {
   return r;
 }
 
+// Whether anything changed is gathered as the differences' bits, so the loops keep no branch.
 template <Case kTo, bool kBeyondTwoBytes>
-void convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
+bool convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
   unsigned char* const end = p + n;
+  Block changed_blocks{};
+  unsigned changed = 0;
   while (p < end) {
     if (end - p >= static_cast<std::ptrdiff_t>(kBlockSize)) {
       const Block b = load_block(p);
       if (!has_high_byte(b)) {
-        store_block(p, convert_ascii<kTo>(b));
+        const Block converted = convert_ascii<kTo>(b);
+        changed_blocks |= converted ^ b;
+        store_block(p, converted);
         p += kBlockSize;
         continue;
       }
       if (CyrillicBlock cyrillic; take_cyrillic_block(p, !kBeyondTwoBytes, cyrillic)) {
-        store_block(p, convert_cyrillic<kTo>(cyrillic));
+        const Block converted = convert_cyrillic<kTo>(cyrillic);
+        changed_blocks |= converted ^ cyrillic.bytes;
+        store_block(p, converted);
         p += cyrillic.whole;
         continue;
       }
@@ -109,9 +116,12 @@ void convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
     for (unsigned char* const stop = std::min(end, p + kBlockSize); p < stop;) {
       const unsigned char lead = p[0];
       if (lead < 0x80) {
-        *p++ = convert_ascii<kTo>(lead);
+        const unsigned char converted = convert_ascii<kTo>(lead);
+        changed |= converted ^ lead;
+        *p++ = converted;
       } else if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && is_continuation(p[1])) {
         const auto& partner = table[code_point(p, 2)];
+        changed |= (partner[0] ^ p[0]) | (partner[1] ^ p[1]);
         p[0] = partner[0];
         p[1] = partner[1];
         p += 2;
@@ -119,8 +129,10 @@ void convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
         ++p;
       } else {
         if constexpr (kBeyondTwoBytes) {
-          const char32_t partner = unicode_partner(code_point(p, length), kTo);
-          if (encoded_length(partner) == length) {
+          const char32_t c = code_point(p, length);
+          const char32_t partner = unicode_partner(c, kTo);
+          if (partner != c && encoded_length(partner) == length) {
+            changed = 1;
             put(partner, p);
           }
         }
@@ -128,22 +140,22 @@ void convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
       }
     }
   }
+  return changed != 0 || any(changed_blocks);
 }
 
 }  // namespace
 
-void convert_case(unsigned char* text, std::size_t n, Case to, Encoding letters) {
+bool convert_case(unsigned char* text, std::size_t n, Case to, Encoding letters) {
   if (letters == Encoding::kUtf8) {
     if (to == Case::kUpper) {
-      convert<Case::kUpper, true>(text, n, unicode_table(to));
-    } else {
-      convert<Case::kLower, true>(text, n, unicode_table(to));
+      return convert<Case::kUpper, true>(text, n, unicode_table(to));
     }
-  } else if (to == Case::kUpper) {
-    convert<Case::kUpper, false>(text, n, windows1251_table(to));
-  } else {
-    convert<Case::kLower, false>(text, n, windows1251_table(to));
+    return convert<Case::kLower, true>(text, n, unicode_table(to));
   }
+  if (to == Case::kUpper) {
+    return convert<Case::kUpper, false>(text, n, windows1251_table(to));
+  }
+  return convert<Case::kLower, false>(text, n, windows1251_table(to));
 }
 
 }  // namespace filemap::text::utf8

@@ -95,7 +95,7 @@ void drive_floor(Gtk::Application& application, const Scenario& scenario) {
   clicks.show = [&] { set_text(buffer, shown.utf8); };
   clicks.before_upper = [&] {
     upper = text::decode(read_file(path)).utf8;
-    text::to_upper_text(upper, encoding);
+    (void)text::to_upper_text(upper, encoding);
   };
   clicks.upper = [&] {
     get_text(buffer);

@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_case(bytes, Encoding::kWindows1251);
 
   std::string text = decoded.utf8;
-  to_upper_text(text, decoded.encoding);
+  const bool changed = to_upper_text(text, decoded.encoding);
+  require(changed == (text != decoded.utf8), "the conversion tells whether it changed the text");
   std::string converted = bytes;
   to_upper(converted, decoded.encoding);
   require(text == decode_as(converted, decoded.encoding), "memo text converts as its bytes do");

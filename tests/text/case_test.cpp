@@ -44,7 +44,7 @@ TEST(Utf8Case, ConvertsLettersOnlyKeepingTheLength) {
     EXPECT_EQ(upper(c.text, Encoding::kUtf8), c.upper) << c.name;
     EXPECT_EQ(lower(c.text, Encoding::kUtf8), c.lower) << c.name;
     std::string text = c.text;
-    to_upper_text(text, Encoding::kUtf8);
+    EXPECT_EQ(to_upper_text(text, Encoding::kUtf8), c.upper != c.text) << c.name;
     EXPECT_EQ(text, c.upper) << c.name;
   }
 }
@@ -64,14 +64,16 @@ TEST(Windows1251TextCase, ChangesOnlyTheCodePagesLetters) {
     for (bool upper_case : {true, false}) {
       std::string text = c.text;
       std::string bytes = encode(c.text, Encoding::kWindows1251);
+      bool changed = false;
       if (upper_case) {
-        to_upper_text(text, Encoding::kWindows1251);
+        changed = to_upper_text(text, Encoding::kWindows1251);
         to_upper(bytes, Encoding::kWindows1251);
       } else {
-        to_lower_text(text, Encoding::kWindows1251);
+        changed = to_lower_text(text, Encoding::kWindows1251);
         to_lower(bytes, Encoding::kWindows1251);
       }
       EXPECT_EQ(text, upper_case ? c.upper : c.lower) << c.name;
+      EXPECT_EQ(changed, text != c.text) << c.name;
       EXPECT_EQ(decode_as(bytes, Encoding::kWindows1251), text) << c.name;
     }
   }
@@ -99,10 +101,10 @@ TEST(Utf8Case, InvalidSequencesAreNotTouched) {
   for (const Conversion& c : conversions) {
     for (Encoding letters : {Encoding::kUtf8, Encoding::kWindows1251}) {
       std::string text = c.text;
-      to_upper_text(text, letters);
+      EXPECT_EQ(to_upper_text(text, letters), c.upper != c.text) << c.name;
       EXPECT_EQ(text, c.upper) << c.name;
       text = c.text;
-      to_lower_text(text, letters);
+      EXPECT_EQ(to_lower_text(text, letters), c.lower != c.text) << c.name;
       EXPECT_EQ(text, c.lower) << c.name;
     }
   }
@@ -113,10 +115,45 @@ TEST(Case, EmptyTextStaysEmpty) {
     EXPECT_EQ(upper("", e), "");
     EXPECT_EQ(lower("", e), "");
     std::string text;
-    to_upper_text(text, e);
-    to_lower_text(text, e);
+    EXPECT_FALSE(to_upper_text(text, e));
+    EXPECT_FALSE(to_lower_text(text, e));
     EXPECT_EQ(text, "");
   }
+}
+
+// The memo sets its text again only when this says so: a single changed letter must count
+// wherever it falls, in a block of sixteen or in the bytes after the last one.
+TEST(Case, TellsWhetherTheTextChanged) {
+  struct Flag {
+    const char* name;
+    std::string text;
+    bool upper_changes;
+    bool lower_changes;
+  };
+  const std::string capitals(40, 'Q');
+  const std::string cyrillic_capitals = "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ";
+  const Flag flags[] = {
+      {"no letters", "123 -- !?", false, false},
+      {"ASCII capitals in blocks", capitals, false, true},
+      {"one small letter in the first block", "q" + capitals, true, true},
+      {"one small letter after the last block", capitals + "q", true, true},
+      {"Cyrillic capitals in blocks", cyrillic_capitals, false, true},
+      {"one small Cyrillic letter in a block", "ж" + cyrillic_capitals, true, true},
+      {"one small Cyrillic letter at the end", cyrillic_capitals + "ж", true, true},
+      {"a partner of another length only", "ſ", false, false},
+  };
+  for (const Flag& f : flags) {
+    for (Encoding e : {Encoding::kUtf8, Encoding::kWindows1251}) {
+      std::string text = f.text;
+      EXPECT_EQ(to_upper_text(text, e), f.upper_changes) << f.name;
+      text = f.text;
+      EXPECT_EQ(to_lower_text(text, e), f.lower_changes) << f.name;
+    }
+  }
+  std::string three_bytes = "ḀḀ";
+  EXPECT_FALSE(to_upper_text(three_bytes, Encoding::kUtf8));
+  EXPECT_TRUE(to_lower_text(three_bytes, Encoding::kUtf8));
+  EXPECT_FALSE(to_lower_text(three_bytes, Encoding::kWindows1251));
 }
 
 // Every scalar value against GLib's simple mappings.

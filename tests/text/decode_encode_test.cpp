@@ -2,6 +2,8 @@
 
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "text/text8.h"
 
@@ -33,7 +35,23 @@ TEST(Decode, ChoosesTheEncodingAndKeepsEveryByte) {
     EXPECT_EQ(decoded.utf8, c.text) << c.name;
     EXPECT_EQ(decode_as(c.bytes, c.encoding), c.text) << c.name;
     EXPECT_EQ(encode(decoded.utf8, decoded.encoding), c.bytes) << c.name;
+    const Decoded taken = decode(std::string(c.bytes));
+    EXPECT_EQ(taken.encoding, c.encoding) << c.name;
+    EXPECT_EQ(taken.utf8, c.text) << c.name;
   }
+}
+
+// Handed over, UTF-8 bytes are the text itself, and windows-1251 bytes are not kept.
+TEST(Decode, TakesOverTheBytesItIsGiven) {
+  std::string utf8 = "Ёлка" + std::string(100, 'a');
+  const char* const storage = utf8.data();
+  const Decoded moved = decode(std::move(utf8));
+  EXPECT_EQ(moved.utf8.data(), storage);
+
+  std::string windows1251 = "\xA8\xEB\xEA\xE0" + std::string(100, 'a');
+  const Decoded decoded = decode(std::move(windows1251));
+  EXPECT_EQ(decoded.utf8, "Ёлка" + std::string(100, 'a'));
+  EXPECT_EQ(windows1251.capacity(), std::string().capacity());
 }
 
 // Line ends and control bytes are characters like any other: nothing converted or added.
@@ -64,8 +82,11 @@ TEST(Decode, RefusesTextLongerThanTheLimit) {
   for (const Limit& l : kLimits) {
     EXPECT_EQ(decode(l.bytes, l.text_length).utf8.size(), l.text_length) << l.name;
     EXPECT_THROW((void)decode(l.bytes, l.text_length - 1), std::bad_alloc) << l.name;
+    EXPECT_EQ(decode(std::string(l.bytes), l.text_length).utf8.size(), l.text_length) << l.name;
+    std::string taken = l.bytes;
+    EXPECT_THROW((void)decode(std::move(taken), l.text_length - 1), std::bad_alloc) << l.name;
   }
-  EXPECT_EQ(decode("", 0).utf8, "");
+  EXPECT_EQ(decode(std::string_view(), 0).utf8, "");
 }
 
 TEST(Encode, Utf8IsTheTextAsItStands) {

@@ -73,7 +73,7 @@ TEST_P(CaseUnderLocale, GivesTheSameResult) {
   EXPECT_EQ(testing::lower(bytes, Encoding::kWindows1251), "ii \xB8\xE6 quiz");
 
   std::string text = "iI Ёж";
-  to_upper_text(text, Encoding::kWindows1251);
+  EXPECT_TRUE(to_upper_text(text, Encoding::kWindows1251));
   EXPECT_EQ(text, "II ЁЖ");
 }
 

@@ -108,11 +108,13 @@ TEST(Property, MemoTextConversionMatchesByteConversion) {
       const Decoded decoded = decode(sample(rng, kind));
       const std::string bytes = encode(decoded.utf8, decoded.encoding);
       std::string text = decoded.utf8;
-      to_upper_text(text, decoded.encoding);
+      const bool upper_changed = to_upper_text(text, decoded.encoding);
       ASSERT_EQ(text, decode_as(upper(bytes, decoded.encoding), decoded.encoding));
+      ASSERT_EQ(upper_changed, text != decoded.utf8);
       text = decoded.utf8;
-      to_lower_text(text, decoded.encoding);
+      const bool lower_changed = to_lower_text(text, decoded.encoding);
       ASSERT_EQ(text, decode_as(lower(bytes, decoded.encoding), decoded.encoding));
+      ASSERT_EQ(lower_changed, text != decoded.utf8);
     }
   }
 }
