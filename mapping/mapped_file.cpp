@@ -121,12 +121,7 @@ std::optional<std::string> map_and_read(MappedFileState& state, std::size_t max_
   }
   const std::uint64_t limit =
       std::min({state.FileSize, std::uint64_t{state.view_length}, present_length(state.MapHandle)});
-  std::string text =
-      read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length);
-  // The view stays mapped, but once copied its pages need not count against the process: they
-  // stay in the page cache, and a later read faults them back in.
-  (void)madvise(const_cast<char*>(state.MapView), state.view_length, MADV_DONTNEED);
-  return text;
+  return read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length);
 }
 
 SaveOutcome save_text(MappedFileState& state, std::string_view text) {
