@@ -1,5 +1,7 @@
 #include "app/unit1.h"
 
+#include <gtkmm/fixed.h>
+
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -74,7 +76,11 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       Button5(required<Gtk::Button>(builder, "Button5")),
       Button6(required<Gtk::Button>(builder, "Button6")),
       Button7(required<Gtk::Button>(builder, "Button7")),
-      Button8(required<Gtk::Button>(builder, "Button8")) {
+      Button8(required<Gtk::Button>(builder, "Button8")),
+      scaling(*this,
+              {required<Gtk::Fixed>(builder, "client"),
+               required<Gtk::Fixed>(builder, "group_box_client")},
+              {Panel1, Panel2}) {
   bind_click(*Button1, *this, [this] { Button1Click(); });
   bind_click(*Button2, *this, [this] { OpenFile(); });
   bind_click(*Button3, *this, [this] { CreateMap(); });

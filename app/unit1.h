@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "app/form_scaling.h"
 #include "app/memo.h"
 #include "app/open_dialog.h"
 #include "mapping/mapped_file.h"
@@ -54,6 +55,9 @@ class TForm1 : public Gtk::Window {
   void Button8Click();
 
   MappedFileState mapped_file;
+
+  // Places, sizes and the panels' font follow the height of a line of the form's font.
+  FormScaling scaling;
 };
 
 }  // namespace filemap::app
