@@ -10,6 +10,8 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/memo.h"
 #include "app/open_dialog.h"
@@ -54,6 +56,12 @@ class TForm1 : public Gtk::Window {
   void Button8Click();
 
   MappedFileState mapped_file;
+
+ private:
+  void SaveBytes(std::string_view bytes);
+
+  // The file Memo1's text was read from, as it was then; nullopt while no file gave the text.
+  std::optional<FileVersion> memo_source;
 };
 
 }  // namespace filemap::app
