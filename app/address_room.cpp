@@ -8,10 +8,10 @@
 namespace filemap::app {
 namespace {
 
-// Measured under a lowered address-space limit with 200 MB files (ASCII lines, windows-1251 and
-// UTF-8 Cyrillic): GTK took at most FACTOR_MEASURED times the text's UTF-8 length while showing
-// it; the margin covers texts of shorter lines.
-constexpr std::size_t kShowFactor = 8;
+// Measured under a lowered address-space limit with a 200 MB text of 50-character lines: GTK
+// took between two and three times the text's UTF-8 length to show it and convert it; four
+// leaves a margin. Much shorter lines cost GTK more per byte.
+constexpr std::size_t kShowFactor = 4;
 // get_text grows its string by doubling.
 constexpr std::size_t kCopyFactor = 2;
 

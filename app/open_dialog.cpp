@@ -20,9 +20,9 @@ Glib::RefPtr<T> required_object(const Glib::RefPtr<Gtk::Builder>& builder, const
   return object;
 }
 
-// How many descriptors the chooser may open at once (schemas, icons, the folder, monitors):
-// measured at NEEDED_MEASURED, with a margin.
-constexpr int kChooserDescriptors = 64;
+// How many descriptors the chooser may open at once (schemas, icons, modules): measured, with
+// none free GLib ends the process, with two its icons fail to load, with eight it shows whole.
+constexpr int kChooserDescriptors = 16;
 
 bool has_free_descriptors(int count) {
   std::vector<int> taken;
