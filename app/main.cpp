@@ -1,5 +1,7 @@
 // The entry routine: the application object, Form1, the event loop until the window closes.
 
+#include <sys/resource.h>
+
 #include <glibmm/miscutils.h>
 #include <gtkmm/application.h>
 
@@ -26,10 +28,21 @@ namespace {
     "\n"
     "Comments=\n";
 
+// Every open keeps its descriptor until close all, so a long session needs more than the usual
+// soft limit; the hard limit is what the system allows this process.
+void raise_descriptor_limit() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   using filemap::app::TForm1;
+  raise_descriptor_limit();
   const std::string executable = argc > 0 ? argv[0] : "";
   Glib::set_application_name(filemap::app::application_title(executable).c_str());
   // Named like its desktop file, so that X11 desktops match the window to its launcher.

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/address_room.h"
+
 namespace filemap::app {
 
 TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&) : Gtk::TextView(cobject) {
@@ -16,14 +18,16 @@ std::string TMemo::text() const {
   GtkTextIter start;
   GtkTextIter end;
   gtk_text_buffer_get_bounds(buffer, &start, &end);
+  // A character takes at most four bytes of UTF-8.
+  ensure_room_to_copy(4 * static_cast<std::size_t>(gtk_text_buffer_get_char_count(buffer)));
   const std::unique_ptr<char, decltype(&g_free)> text(
       gtk_text_buffer_get_text(buffer, &start, &end, TRUE), &g_free);
   return std::string(text.get());
 }
 
 void TMemo::set_decoded(const text::Decoded& decoded) {
-  encoding_ = decoded.encoding;
   set_whole_text(decoded.utf8);
+  encoding_ = decoded.encoding;
 }
 
 void TMemo::convert(bool (*conversion)(std::string& utf8, text::Encoding encoding)) {
@@ -34,6 +38,7 @@ void TMemo::convert(bool (*conversion)(std::string& utf8, text::Encoding encodin
 }
 
 void TMemo::set_whole_text(std::string_view utf8) {
+  ensure_room_to_show(utf8.size());
   GtkTextBuffer* buffer = get_buffer()->gobj();
   // Decoded and case-converted text is savable by construction: scanning it would be wasted.
   g_signal_handler_block(buffer, keep_savable_handler_);

@@ -1,8 +1,12 @@
 #include "app/open_dialog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtkmm/dialog.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace filemap::app {
 namespace {
@@ -16,6 +20,27 @@ Glib::RefPtr<T> required_object(const Glib::RefPtr<Gtk::Builder>& builder, const
   return object;
 }
 
+// How many descriptors the chooser may open at once (schemas, icons, modules): measured, with
+// none free GLib ends the process, with two its icons fail to load, with eight it shows whole.
+constexpr int kChooserDescriptors = 16;
+
+bool has_free_descriptors(int count) {
+  std::vector<int> taken;
+  taken.reserve(static_cast<std::size_t>(count));
+  while (static_cast<int>(taken.size()) < count) {
+    const int fd = ::open("/", O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+      break;
+    }
+    taken.push_back(fd);
+  }
+  const bool enough = static_cast<int>(taken.size()) == count;
+  for (const int fd : taken) {
+    ::close(fd);
+  }
+  return enough;
+}
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(const Glib::RefPtr<Gtk::Builder>& builder)
@@ -26,7 +51,10 @@ TOpenDialog::TOpenDialog(const Glib::RefPtr<Gtk::Builder>& builder)
   chooser_->set_filter(text_files);
 }
 
-void TOpenDialog::execute(std::function<void(const std::string& path)> on_confirmed) {
+bool TOpenDialog::execute(std::function<void(const std::string& path)> on_confirmed) {
+  if (!has_free_descriptors(kChooserDescriptors)) {
+    return false;
+  }
   if (file_name_) {
     try {
       chooser_->set_file(file_name_);
@@ -49,6 +77,7 @@ void TOpenDialog::execute(std::function<void(const std::string& path)> on_confir
         }
       });
   chooser_->show();
+  return true;
 }
 
 }  // namespace filemap::app

@@ -16,9 +16,11 @@ class TOpenDialog {
   // The chooser and its filters come from the form description.
   explicit TOpenDialog(const Glib::RefPtr<Gtk::Builder>& builder);
 
-  // Shows the chooser, modal over its window, and returns; when the user confirms a file,
-  // on_confirmed gets its full path. The chooser keeps the filter chosen last by itself.
-  void execute(std::function<void(const std::string& path)> on_confirmed);
+  // Shows the chooser, modal over its window, and returns true; when the user confirms a file,
+  // on_confirmed gets its full path. The chooser keeps the filter chosen last by itself. False,
+  // with nothing shown, when the process has too few descriptors left for the chooser: GLib
+  // ends the process when it cannot open the files the chooser reads.
+  [[nodiscard]] bool execute(std::function<void(const std::string& path)> on_confirmed);
 
  private:
   Glib::RefPtr<Gtk::FileChooserNative> chooser_;

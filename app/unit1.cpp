@@ -101,7 +101,9 @@ void TForm1::OpenFile() {
 }
 
 void TForm1::Button1Click() {
-  OpenDialog1.execute([this](const std::string& path) { Edit1->set_text(path); });
+  if (!OpenDialog1.execute([this](const std::string& path) { Edit1->set_text(path); })) {
+    show_message(*this, kCannotShowOpenDialog);
+  }
 }
 
 void TForm1::CreateMap() {
@@ -112,6 +114,10 @@ void TForm1::DoMap() {
   if (auto bytes = map_and_read(mapped_file, TMemo::kMaxText)) {
     // The bytes become the text, or are freed, before the memo takes its own copy.
     Memo1->set_decoded(text::decode(std::move(*bytes), TMemo::kMaxText));
+    memo_source = mapped_file.read_from;
+    if (!mapped_file.read_whole) {
+      show_message(*this, kReadIncompletely);
+    }
   }
 }
 
@@ -120,11 +126,27 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  const std::string text = Memo1->text();
+  std::string text = Memo1->text();
   // A UTF-8 memo's text is the file's bytes as they stand.
-  const auto outcome = Memo1->encoding() == text::Encoding::kUtf8
-                           ? save_text(mapped_file, text)
-                           : save_text(mapped_file, text::encode(text, Memo1->encoding()));
+  std::string bytes = Memo1->encoding() == text::Encoding::kUtf8
+                          ? std::move(text)
+                          : text::encode(text, Memo1->encoding());
+  const auto question =
+      question_before_save(risk_of_saving(mapped_file, memo_source, bytes.size()));
+  if (!question) {
+    SaveBytes(bytes);
+    return;
+  }
+  ask(*this, *question, kSaveAnyway, kDoNotSave,
+      [this, bytes = std::move(bytes)] { SaveBytes(bytes); });
+}
+
+void TForm1::SaveBytes(std::string_view bytes) {
+  const SaveOutcome outcome = save_text(mapped_file, bytes);
+  if (outcome == SaveOutcome::kWritten) {
+    // The file now holds the memo's text: a later save compares with the file as it is now.
+    memo_source = version_of_descriptor(mapped_file.FileHandle);
+  }
   if (const auto message = message_after_save(outcome)) {
     show_message(*this, *message);
   }
@@ -135,7 +157,9 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button8Click() {
-  close_all(mapped_file);
+  if (const auto message = message_after_close_all(close_all(mapped_file))) {
+    show_message(*this, *message);
+  }
 }
 
 }  // namespace filemap::app

@@ -10,6 +10,8 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/form_scaling.h"
 #include "app/memo.h"
@@ -58,6 +60,12 @@ class TForm1 : public Gtk::Window {
 
   // Places, sizes and the panels' font follow the height of a line of the form's font.
   FormScaling scaling;
+
+ private:
+  void SaveBytes(std::string_view bytes);
+
+  // The file Memo1's text was read from, as it was then; nullopt while no file gave the text.
+  std::optional<FileVersion> memo_source;
 };
 
 }  // namespace filemap::app

@@ -22,7 +22,7 @@ std::size_t page_size() {
   return size;
 }
 
-// A fault means the file ends before that page; every byte before it is still backed.
+// Every byte before a faulting page is still backed.
 std::size_t offset_of_page(const char* view, const char* fault) {
   return static_cast<std::size_t>(fault - view) & ~(page_size() - 1);
 }
@@ -33,8 +33,13 @@ std::size_t round_up_to_page(std::size_t length) {
   return (length + page_size() - 1) & ~(page_size() - 1);
 }
 
-// The text's length among the view's first `end` bytes, found without copying.
-std::size_t text_length_within(const char* view, std::size_t limit) {
+void note_fault(std::optional<std::size_t>& fault_at, std::size_t offset) {
+  fault_at = std::min(fault_at.value_or(offset), offset);
+}
+
+// The text's length among the view's first `limit` bytes, found without copying.
+std::size_t text_length_within(const char* view, std::size_t limit,
+                               std::optional<std::size_t>& fault_at) {
   volatile std::size_t end = limit;
   volatile std::size_t scanned = 0;
   auto scan = [&]() noexcept {
@@ -49,6 +54,7 @@ std::size_t text_length_within(const char* view, std::size_t limit) {
   };
   while (const char* fault = read_guarded(view, round_up_to_page(end), scan)) {
     end = offset_of_page(view, fault);
+    note_fault(fault_at, end);
     scanned = std::min(std::size_t{scanned}, std::size_t{end});
   }
   return end;
@@ -56,56 +62,68 @@ std::size_t text_length_within(const char* view, std::size_t limit) {
 
 // Faulting in a text of many megabytes 4 KiB page by page costs more than filling it, so its
 // pages are asked to be huge where the system offers that.
-void reserve_text(std::string& text, std::size_t n) {
-  text.reserve(n);
+void advise_huge_pages(char* storage, std::size_t n) {
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   if (n < 2 * kHugePage) {
     return;
   }
-  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+  const auto start = reinterpret_cast<std::uintptr_t>(storage);
   const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = (start + n) & ~(kHugePage - 1);
   // Only advice: where it is refused the pages are small, and nothing else changes.
   (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Copies into storage of `limit` bytes and gives the count copied. A fault leaves memchr or
+// memcpy in the middle of a piece that is not counted yet; the next round copies that piece
+// again, up to the faulting page. The last page reads as zeros past a new end, where the zero
+// search stops.
+std::size_t copy_text(const char* view, char* storage, std::size_t limit,
+                      std::optional<std::size_t>& fault_at) {
+  // Volatile, as the progress of a read that a fault may leave in the middle.
+  volatile std::size_t end = limit;
+  volatile std::size_t copied = 0;
+  auto copy = [&]() noexcept {
+    while (copied < end) {
+      const char* piece = view + copied;
+      std::size_t length = std::min(kPiece, end - copied);
+      if (const void* zero = std::memchr(piece, 0, length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - piece);
+        end = copied + length;
+      }
+      std::memcpy(storage + copied, piece, length);
+      copied = copied + length;
+    }
+  };
+  while (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
+    end = std::min(std::size_t{end}, offset_of_page(view, fault));
+    note_fault(fault_at, end);
+  }
+  return copied;
+}
+
 }  // namespace
 
-std::string read_view_text(const char* view, std::size_t limit, std::size_t max_text_length) {
+ViewText read_view_text(const char* view, std::size_t limit, std::size_t max_text_length) {
+  ViewText read;
   if (limit > max_text_length) {
-    limit = text_length_within(view, max_text_length + 1);
+    limit = text_length_within(view, max_text_length + 1, read.fault_at);
     if (limit > max_text_length) {
       throw std::bad_alloc();
     }
   } else if (limit > kPiece) {
     // A file may stop at a zero byte long before its length (a sparse image): room is taken
     // for the whole length only when the text goes on past its first piece.
-    const std::size_t first = text_length_within(view, kPiece);
+    const std::size_t first = text_length_within(view, kPiece, read.fault_at);
     limit = first < kPiece ? first : limit;
   }
-
-  // Volatile, as the progress of a read that a fault may leave in the middle.
-  volatile std::size_t end = limit;
-  std::string text;
-  reserve_text(text, end);
-  // A fault inside append comes before that piece is counted; the next round copies the piece
-  // again, up to the faulting page. The last page reads as zeros past a new end, where the
-  // zero search stops.
-  auto copy = [&]() noexcept {
-    while (text.size() < end) {
-      const char* piece = view + text.size();
-      std::size_t length = std::min(kPiece, end - text.size());
-      if (const void* zero = std::memchr(piece, 0, length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(zero) - piece);
-        end = text.size() + length;
-      }
-      text.append(piece, length);
-    }
-  };
-  while (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
-    end = std::min(std::size_t{end}, offset_of_page(view, fault));
-  }
-  return text;
+  // The string's length is set once the copy has returned, so that a fault never jumps out of
+  // the string's own code.
+  read.text.resize_and_overwrite(limit, [&](char* storage, std::size_t size) noexcept {
+    advise_huge_pages(storage, size);
+    return copy_text(view, storage, size, read.fault_at);
+  });
+  return read;
 }
 
 }  // namespace filemap

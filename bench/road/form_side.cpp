@@ -20,7 +20,7 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
   form->Edit1->set_text(path);
   click(*form->Button2);
   click(*form->Button3);
-  if (form->mapped_file.MapHandle < 0) {
+  if (!is_descriptor(form->mapped_file.MapHandle)) {
     fail("Form1 did not open and map " + path);
   }
   Clicks clicks;

@@ -54,7 +54,7 @@ void collect_button_labels(Gtk::Widget& widget, std::vector<std::string>& labels
 
 }  // namespace
 
-std::optional<SeenBox> close_message_box() {
+std::optional<SeenBox> close_message_box(Gtk::ResponseType answer) {
   const auto boxes = message_boxes();
   if (boxes.size() != 1) {
     return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<SeenBox> close_message_box() {
   collect_button_labels(box, seen.buttons);
   const Gtk::Widget* ok = box.get_widget_for_response(Gtk::ResponseType::OK);
   seen.ok_is_default = ok != nullptr && box.get_default_widget() == ok;
-  box.response(Gtk::ResponseType::OK);
+  box.response(answer);
   run_until([] { return message_boxes().empty(); });
   // The box is destroyed on the next idle.
   flush_events();

@@ -42,8 +42,8 @@ struct SeenBox {
 
 // The message boxes open now.
 [[nodiscard]] std::vector<Gtk::MessageDialog*> message_boxes();
-// Reads the one open message box and answers it with OK; nullopt when none is open.
-std::optional<SeenBox> close_message_box();
+// Reads the one open message box and answers it (with OK unless told); nullopt when none is open.
+std::optional<SeenBox> close_message_box(Gtk::ResponseType answer = Gtk::ResponseType::OK);
 // Expects exactly one box open, showing this text the way the program's boxes do; closes it.
 void expect_box(std::string_view text, Gtk::MessageType type = Gtk::MessageType::OTHER);
 
