@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <glibmm/miscutils.h>
 #include <gtkmm/dialog.h>
 
 #include <stdexcept>
@@ -55,16 +56,7 @@ bool TOpenDialog::execute(std::function<void(const std::string& path)> on_confir
   if (!has_free_descriptors(kChooserDescriptors)) {
     return false;
   }
-  if (file_name_) {
-    try {
-      chooser_->set_file(file_name_);
-      // A desktop portal's open dialog takes only a folder to start in, which GTK forgets when a
-      // file is set.
-      chooser_->set_current_folder(file_name_->get_parent());
-    } catch (const Glib::Error&) {
-      // The file or its folder is gone: the chooser opens where it would by itself.
-    }
-  }
+  start_where_expected();
   response_.disconnect();
   response_ = chooser_->signal_response().connect(
       [this, on_confirmed = std::move(on_confirmed)](int response) {
@@ -78,6 +70,22 @@ bool TOpenDialog::execute(std::function<void(const std::string& path)> on_confir
       });
   chooser_->show();
   return true;
+}
+
+void TOpenDialog::start_where_expected() {
+  // Setting a folder as well as the file would make GTK's chooser load two folders at once: the
+  // second load cancels the first, which it reports in an error box, and opens the parent.
+  if (file_name_ && file_name_->get_parent()->query_exists()) {
+    try {
+      chooser_->set_file(file_name_);
+      return;
+    } catch (const Glib::Error&) {
+      // The chooser cannot go there: it opens as it did the first time.
+    }
+  }
+  // Without a folder of its own the chooser shows recently used files, not the folder the
+  // program was started in, where a relative name in Edit1 is looked for.
+  chooser_->set_current_folder(Gio::File::create_for_path(Glib::get_current_dir()));
 }
 
 }  // namespace filemap::app

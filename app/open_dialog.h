@@ -1,5 +1,6 @@
 // OpenDialog1's stand-in: GTK's native file chooser (the desktop's portal where there is one,
-// GTK's own dialog otherwise) that, like TOpenDialog, opens at the file chosen last.
+// GTK's own dialog otherwise) that, like TOpenDialog, opens at the file chosen last, and the first
+// time in the working folder.
 #pragma once
 
 #include <giomm/file.h>
@@ -23,6 +24,8 @@ class TOpenDialog {
   [[nodiscard]] bool execute(std::function<void(const std::string& path)> on_confirmed);
 
  private:
+  void start_where_expected();
+
   Glib::RefPtr<Gtk::FileChooserNative> chooser_;
   Glib::RefPtr<Gio::File> file_name_;
   sigc::connection response_;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/click_dispatch.h"
+#include "app/file_drop.h"
 #include "app/message_box.h"
 #include "app/resources.h"
 #include "app/shown.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
   // The form's tab order; the group box hands the focus to its own controls first.
   set_tab_order(*this, {Edit1, Button1, Button2, Memo1, Panel1, Panel2, Button3, Button4, Button5,
                         Button6, Button7, Button8});
+  take_dropped_file(*this, *Edit1);
   set_icon_name(kApplicationId);
   open_at(*this, kFormLeft, kFormTop);
 }
