@@ -119,7 +119,7 @@ std::string mib_name(std::size_t size) {
 }
 
 int run(int argc, char** argv) {
-  const ScratchDir scratch;
+  const TempFolder scratch;
   std::vector<Figure> figures;
   std::vector<std::string> notes;
 

@@ -7,7 +7,8 @@
 #include <tuple>
 
 #include "support/support.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::bench {
 namespace {

@@ -197,7 +197,7 @@ void print_measured(const Measured& m) {
 }
 
 int run_parent(const std::optional<std::regex>& filter) {
-  const ScratchDir folder;
+  const TempFolder folder;
   const std::string path = folder.file("road.txt");
   std::vector<Measured> measured;
   for (const Road& road : roads()) {

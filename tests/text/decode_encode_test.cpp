@@ -5,7 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {
