@@ -165,7 +165,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace filemap::bench
 
-// Caught so that the scratch folder and its big files go away on a failure too.
+// Caught so that the temporary folder and its big files go away on a failure too.
 int main(int argc, char** argv) {
   try {
     return filemap::bench::run(argc, argv);

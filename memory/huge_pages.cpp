@@ -13,7 +13,7 @@ void advise_huge_pages(void* start, std::size_t n) {
   const auto begin = reinterpret_cast<std::uintptr_t>(start);
   const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = (begin + n) & ~(kHugePage - 1);
-  (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  (void)madvise(static_cast<char*>(start) + (first - begin), last - first, MADV_HUGEPAGE);
 }
 
 void reserve_in_huge_pages(std::string& text, std::size_t n) {

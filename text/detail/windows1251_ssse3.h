@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 
 #include "text/detail/block.h"
 
@@ -62,7 +63,8 @@ inline __m128i m128(Block b) {
   const Block row = (b >> 4) & 3;
   Block found{};
   for (unsigned char r = 0; r < 4; ++r) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_bytes + 16 * r));
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_bytes + std::size_t{16} * r));
     found |= mask(row == r) & std::bit_cast<Block>(_mm_shuffle_epi8(bytes, column));
   }
   return found;

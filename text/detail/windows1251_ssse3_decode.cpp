@@ -47,7 +47,7 @@ constexpr std::array<unsigned char, 64> kMiddleContinuations = build_middle_row(
     continuations =
         (continuations & ~middle) | (middle & look_up_middle_row(kMiddleContinuations.data(), b));
   }
-  const unsigned two_bytes = static_cast<unsigned>(_mm_movemask_epi8(m128(~ascii)));
+  const auto two_bytes = static_cast<unsigned>(_mm_movemask_epi8(m128(~ascii)));
   const __m128i first_bytes = m128(firsts);
   const __m128i second_bytes = m128(continuations);
   for (const unsigned half : {0u, 1u}) {
