@@ -13,7 +13,7 @@
 #include "app/shown.h"
 #include "app/tab_order.h"
 #include "app/window_position.h"
-#include "text/text8.h"
+#include "text/codec.h"
 
 namespace filemap::app {
 namespace {

@@ -108,7 +108,7 @@ std::string mib_name(std::size_t size) {
 }
 
 int run(int argc, char** argv) {
-  const ScratchDir scratch;
+  const TempFolder scratch;
   std::vector<Figure> figures;
   std::vector<std::string> notes;
 
@@ -155,7 +155,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace filemap::bench
 
-// Caught so that the scratch folder and its big files go away on a failure too.
+// Caught so that the temporary folder and its big files go away on a failure too.
 int main(int argc, char** argv) {
   try {
     return filemap::bench::run(argc, argv);

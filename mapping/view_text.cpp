@@ -1,14 +1,13 @@
 #include "mapping/view_text.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "mapping/fault_guard.h"
+#include "memory/huge_pages.h"
 
 namespace filemap {
 namespace {
@@ -60,20 +59,6 @@ std::size_t text_length_within(const char* view, std::size_t limit,
   return end;
 }
 
-// Faulting in a text of many megabytes 4 KiB page by page costs more than filling it, so its
-// pages are asked to be huge where the system offers that.
-void advise_huge_pages(char* storage, std::size_t n) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (n < 2 * kHugePage) {
-    return;
-  }
-  const auto start = reinterpret_cast<std::uintptr_t>(storage);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + n) & ~(kHugePage - 1);
-  // Only advice: where it is refused the pages are small, and nothing else changes.
-  (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 // Copies into storage of `limit` bytes and gives the count copied. A fault leaves memchr or
 // memcpy in the middle of a piece that is not counted yet; the next round copies that piece
 // again, up to the faulting page. The last page reads as zeros past a new end, where the zero
@@ -120,7 +105,7 @@ ViewText read_view_text(const char* view, std::size_t limit, std::size_t max_tex
   // The string's length is set once the copy has returned, so that a fault never jumps out of
   // the string's own code.
   read.text.resize_and_overwrite(limit, [&](char* storage, std::size_t size) noexcept {
-    advise_huge_pages(storage, size);
+    memory::advise_huge_pages(storage, size);
     return copy_text(view, storage, size, read.fault_at);
   });
   return read;

@@ -1,5 +1,6 @@
-#include "text/case_conversion.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
+#include "text/detail/case_conversion.h"
 
 namespace filemap::text {
 

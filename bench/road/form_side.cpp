@@ -4,13 +4,6 @@
 #include "road/road.h"
 
 namespace filemap::bench::road {
-namespace {
-
-void click(Gtk::Button& button) {
-  g_signal_emit_by_name(button.gobj(), "clicked");
-}
-
-}  // namespace
 
 void drive_form(Gtk::Application& application, const Scenario& scenario) {
   const std::string& path = scenario.path;

@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "app/unit1.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/temp_folder.h"
 
 namespace filemap::app::testing {
 
+using filemap::testing::click;
+using filemap::testing::flush_events;
 using filemap::testing::read_file;
+using filemap::testing::run_until;
 using filemap::testing::TempFolder;
 
 // The test program's title, made from its executable's name as the program's own is.
 inline constexpr char kTitle[] = "app_tests";
-
-// Runs the main loop until nothing is pending.
-void flush_events();
-// Runs the main loop until the condition holds, for at most a few seconds; returns it.
-bool run_until(const std::function<bool()>& condition);
-
-void click(Gtk::Button& button);
 
 // What a message box shows, read before it is closed.
 struct SeenBox {

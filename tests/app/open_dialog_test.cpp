@@ -114,7 +114,7 @@ TEST_F(OpenDialog, OffersTextFilesFirstThenAllFilesModalOverTheForm) {
   std::vector<std::string> names;
   for (guint i = 0; i < 2; ++i) {
     auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
-    names.push_back(gtk_file_filter_get_name(filter));
+    names.emplace_back(gtk_file_filter_get_name(filter));
     g_object_unref(filter);
   }
   g_object_unref(filters);

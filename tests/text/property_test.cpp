@@ -6,7 +6,8 @@
 #include <string>
 
 #include "tests/text/text_test_support.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {

@@ -4,8 +4,9 @@
 #include <array>
 #include <cstddef>
 
-#include "text/block.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/block.h"
+#include "text/detail/ssse3_build.h"
 
 namespace filemap::text {
 
@@ -19,9 +20,11 @@ extern const std::array<unsigned char, 256> kLower;
 
 void convert_case(unsigned char* bytes, std::size_t n, Case to);
 
-// The kinds convert_case chooses from (see windows1251_loops.h).
+// The forms convert_case chooses from (see windows1251_loops.h).
 void convert_case_portable(unsigned char* bytes, std::size_t n, Case to);
+#if FILEMAP_TEXT_SSSE3
 void convert_case_ssse3(unsigned char* bytes, std::size_t n, Case to);
+#endif
 
 // Outside 0x80-0xBF a letter's partner differs from it in bit 5 alone: a-z/A-Z, а-я/А-Я. The
 // bytes of 0x80-0xBF come out unchanged.

@@ -1,6 +1,6 @@
-#include "text/utf8.h"
-#include "text/windows1251.h"
-#include "text/windows1251_characters.h"
+#include "text/detail/utf8.h"
+#include "text/detail/windows1251.h"
+#include "text/detail/windows1251_characters.h"
 
 namespace filemap::text::windows1251 {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "text/block.h"
+#include "text/detail/block.h"
 
 namespace filemap::text::utf8 {
 

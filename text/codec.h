@@ -1,5 +1,6 @@
-// The boundary between a file's 8-bit bytes and the memo's UTF-8 text, and case conversion over
-// those bytes. No GTK here. Nothing depends on the process locale.
+// The text boundary's interface: a file's 8-bit bytes decoded into the memo's UTF-8 text and
+// encoded back, what the memo keeps of an insertion, and the case buttons' conversion. No GTK
+// here. Nothing depends on the process locale.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +28,6 @@ struct Decoded {
 // bytes are freed before it returns.
 [[nodiscard]] Decoded decode(std::string&& bytes, std::size_t max_length = SIZE_MAX);
 
-// The same with the encoding given: for kUtf8 the bytes must be valid UTF-8.
-[[nodiscard]] std::string decode_as(std::string_view bytes, Encoding encoding,
-                                    std::size_t max_length = SIZE_MAX);
-
 // The memo's text back to the file's bytes; encode(decode(b)) == b for bytes without a zero.
 // Characters windows-1251 cannot hold never reach here (see filter_insertion); if they do, each
 // becomes '?'.
@@ -41,13 +38,10 @@ struct Decoded {
 [[nodiscard]] std::string filter_insertion(std::string_view utf8, Encoding encoding);
 [[nodiscard]] bool can_hold(std::string_view utf8, Encoding encoding);
 
-// In place, length unchanged. Empty text is left alone.
-void to_upper(std::string& bytes, Encoding encoding);
-void to_lower(std::string& bytes, Encoding encoding);
-
 // The case buttons' conversion done on the memo's text itself, in one pass: the same as
-// decode_as(to_upper(encode(utf8, encoding)), encoding), and so in place, length unchanged.
-// True when the text changed, so that the memo need not compare it with a copy.
+// decode_as(to_upper(encode(utf8, encoding)), encoding) (see detail/byte_forms.h), and so in
+// place, length unchanged. True when the text changed, so that the memo need not compare it with a
+// copy.
 [[nodiscard]] bool to_upper_text(std::string& utf8, Encoding encoding);
 [[nodiscard]] bool to_lower_text(std::string& utf8, Encoding encoding);
 

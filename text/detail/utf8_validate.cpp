@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "text/block.h"
-#include "text/utf8.h"
+#include "text/detail/block.h"
+#include "text/detail/utf8.h"
 
 namespace filemap::text::utf8 {
 

@@ -1,8 +1,11 @@
 #include <algorithm>
 
-#include "text/block.h"
-#include "text/windows1251.h"
-#include "text/windows1251_loops.h"
+#include "text/detail/block.h"
+#include "text/detail/windows1251.h"
+#include "text/detail/windows1251_loops.h"
+#if FILEMAP_TEXT_SSSE3
+#include "text/detail/windows1251_ssse3.h"
+#endif
 
 namespace filemap::text::windows1251 {
 
@@ -50,11 +53,13 @@ void append_decoded_portable(std::string& text, std::string_view bytes) {
 }
 
 void append_decoded(std::string& text, std::string_view bytes) {
+#if FILEMAP_TEXT_SSSE3
   if (has_ssse3()) {
     append_decoded_ssse3(text, bytes);
-  } else {
-    append_decoded_portable(text, bytes);
+    return;
   }
+#endif
+  append_decoded_portable(text, bytes);
 }
 
 }  // namespace filemap::text::windows1251

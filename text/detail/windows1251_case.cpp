@@ -1,6 +1,9 @@
-#include "text/block.h"
-#include "text/case_conversion.h"
-#include "text/windows1251_loops.h"
+#include "text/detail/block.h"
+#include "text/detail/case_conversion.h"
+#include "text/detail/ssse3_build.h"
+#if FILEMAP_TEXT_SSSE3
+#include "text/detail/windows1251_ssse3.h"
+#endif
 
 namespace filemap::text::windows1251 {
 
@@ -84,11 +87,13 @@ constexpr std::array<unsigned char, 256> kUpper = build(Case::kUpper);
 constexpr std::array<unsigned char, 256> kLower = build(Case::kLower);
 
 void convert_case(unsigned char* bytes, std::size_t n, Case to) {
+#if FILEMAP_TEXT_SSSE3
   if (has_ssse3()) {
     convert_case_ssse3(bytes, n, to);
-  } else {
-    convert_case_portable(bytes, n, to);
+    return;
   }
+#endif
+  convert_case_portable(bytes, n, to);
 }
 
 void convert_case_portable(unsigned char* bytes, std::size_t n, Case to) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "text/block.h"
-#include "text/case_conversion.h"
-#include "text/cyrillic_block.h"
-#include "text/utf8.h"
-#include "text/windows1251.h"
+#include "text/detail/block.h"
+#include "text/detail/case_conversion.h"
+#include "text/detail/cyrillic_block.h"
+#include "text/detail/utf8.h"
+#include "text/detail/windows1251.h"
 
 namespace filemap::text::utf8 {
 

@@ -1,5 +1,8 @@
-#include "text/windows1251.h"
-#include "text/windows1251_loops.h"
+#include "text/detail/windows1251.h"
+#include "text/detail/windows1251_loops.h"
+#if FILEMAP_TEXT_SSSE3
+#include "text/detail/windows1251_ssse3.h"
+#endif
 
 namespace filemap::text::windows1251 {
 
@@ -21,7 +24,12 @@ std::string encode_portable(std::string_view text) {
 }
 
 std::string encode(std::string_view text) {
-  return has_ssse3() ? encode_ssse3(text) : encode_portable(text);
+#if FILEMAP_TEXT_SSSE3
+  if (has_ssse3()) {
+    return encode_ssse3(text);
+  }
+#endif
+  return encode_portable(text);
 }
 
 }  // namespace filemap::text::windows1251

@@ -1,24 +1,25 @@
-// The decoding and encoding loops, in a portable kind and one with SSSE3's byte shuffles, which
-// put the variable-length sequences of a whole block in place at once. The public functions
-// choose by the processor; tests compare both kinds.
+// The decoding and encoding loops, in a portable form and, on x86, one with SSSE3's byte
+// shuffles, which put the variable-length sequences of a whole block in place at once. The public
+// functions choose by the processor; tests compare both forms.
 #pragma once
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "text/block.h"
-#include "text/text_buffer.h"
-#include "text/windows1251.h"
+#include "memory/huge_pages.h"
+#include "text/detail/block.h"
+#include "text/detail/ssse3_build.h"
+#include "text/detail/windows1251.h"
 
 namespace filemap::text::windows1251 {
 
-bool has_ssse3();
-
 void append_decoded_portable(std::string& text, std::string_view bytes);
-void append_decoded_ssse3(std::string& text, std::string_view bytes);
 std::string encode_portable(std::string_view text);
+#if FILEMAP_TEXT_SSSE3
+void append_decoded_ssse3(std::string& text, std::string_view bytes);
 std::string encode_ssse3(std::string_view text);
+#endif
 
 // decode_block(p, out) writes the text of the 16 bytes at p and returns its end, or returns
 // null to leave them to the byte-by-byte path. It may store up to 32 bytes past out.
@@ -60,7 +61,7 @@ template <class BlockEncoder>
   constexpr std::size_t kChunk = 4096;
   unsigned char buffer[kChunk + 2 * kBlockSize];
   std::string bytes;
-  reserve_text(bytes, text.size());
+  memory::reserve_in_huge_pages(bytes, text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
   while (p < end) {
@@ -87,7 +88,7 @@ template <class BlockEncoder>
   return bytes;
 }
 
-// The block both kinds handle alike: ASCII, where the bytes are the text.
+// The block both forms handle alike: ASCII, where the bytes are the text.
 inline unsigned char* copy_ascii_block(const unsigned char* p, unsigned char* out) {
   const Block b = load_block(p);
   if (has_high_byte(b)) {

@@ -9,7 +9,7 @@
 
 namespace filemap::text {
 
-typedef unsigned char Block __attribute__((vector_size(16)));
+using Block [[gnu::vector_size(16)]] = unsigned char;
 
 inline constexpr std::size_t kBlockSize = sizeof(Block);
 

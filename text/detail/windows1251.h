@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/utf8.h"
+#include "text/detail/utf8.h"
 
 namespace filemap::text::windows1251 {
 
