@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/application_title.h"
+#include "app/toolkit/application_title.h"
 #include "app/entry.h"
 #include "app/resources.h"
 #include "app/version.h"

@@ -42,12 +42,10 @@ void TMemo::set_whole_text(std::string_view utf8) {
   GtkTextBuffer* buffer = get_buffer()->gobj();
   // Decoded and case-converted text is savable by construction: scanning it would be wasted.
   g_signal_handler_block(buffer, keep_savable_handler_);
-  // As a Win32 edit control does when given its whole text, the memo forgets its undo history,
-  // which would otherwise keep a copy of the file.
-  gtk_text_buffer_begin_irreversible_action(buffer);
-  // The limits on the decoded text keep its length within GTK's int.
+  // The limits on the decoded text keep its length within GTK's int. GTK's set_text leaves no
+  // undo history, as a Win32 edit control forgets it when given its whole text; the history would
+  // otherwise keep a copy of the file.
   gtk_text_buffer_set_text(buffer, utf8.data(), static_cast<int>(utf8.size()));
-  gtk_text_buffer_end_irreversible_action(buffer);
   g_signal_handler_unblock(buffer, keep_savable_handler_);
 }
 

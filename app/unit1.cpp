@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "app/click_dispatch.h"
+#include "app/toolkit/click_dispatch.h"
 #include "app/file_drop.h"
-#include "app/message_box.h"
+#include "app/toolkit/message_box.h"
 #include "app/resources.h"
 #include "app/shown.h"
-#include "app/tab_order.h"
-#include "app/window_position.h"
+#include "app/toolkit/tab_order.h"
+#include "app/toolkit/window_position.h"
 #include "text/codec.h"
 
 namespace filemap::app {

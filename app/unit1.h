@@ -13,9 +13,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/form_scaling.h"
+#include "app/toolkit/form_scaling.h"
 #include "app/memo.h"
-#include "app/open_dialog.h"
+#include "app/toolkit/open_dialog.h"
 #include "mapping/mapped_file.h"
 
 namespace filemap::app {

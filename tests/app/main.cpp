@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 
-#include "app/application_title.h"
+#include "app/toolkit/application_title.h"
 #include "app/resources.h"
 
 int main(int argc, char* argv[]) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "app/toolkit/message_box.h"
 #include "form_harness.h"
 #include "window_picture.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/application_title.h"
+#include "app/toolkit/application_title.h"
 #include "app/resources.h"
 #include "app/unit1.h"
 #include "tests/support/main_loop.h"

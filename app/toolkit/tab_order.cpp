@@ -1,4 +1,4 @@
-#include "app/tab_order.h"
+#include "app/toolkit/tab_order.h"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/window.h>

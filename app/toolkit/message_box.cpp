@@ -1,4 +1,4 @@
-#include "app/message_box.h"
+#include "app/toolkit/message_box.h"
 
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/window_position.h"
+#include "app/toolkit/window_position.h"
 
 namespace filemap::app {
 namespace {

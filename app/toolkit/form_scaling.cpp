@@ -1,4 +1,4 @@
-#include "app/form_scaling.h"
+#include "app/toolkit/form_scaling.h"
 
 #include <glibmm/main.h>
 #include <glibmm/stringutils.h>

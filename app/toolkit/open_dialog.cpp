@@ -1,4 +1,4 @@
-#include "app/open_dialog.h"
+#include "app/toolkit/open_dialog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

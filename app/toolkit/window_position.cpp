@@ -1,4 +1,4 @@
-#include "app/window_position.h"
+#include "app/toolkit/window_position.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>

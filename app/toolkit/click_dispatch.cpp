@@ -1,11 +1,11 @@
-#include "app/click_dispatch.h"
+#include "app/toolkit/click_dispatch.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
 #include <exception>
 
-#include "app/message_box.h"
+#include "app/toolkit/message_box.h"
 #include "app/shown.h"
 
 namespace filemap::app {
