@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/toolkit/application_title.h"
 #include "app/entry.h"
 #include "app/resources.h"
+#include "app/toolkit/application_title.h"
 #include "app/version.h"
 
 namespace {

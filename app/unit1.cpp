@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "app/toolkit/click_dispatch.h"
 #include "app/file_drop.h"
-#include "app/toolkit/message_box.h"
 #include "app/resources.h"
 #include "app/shown.h"
+#include "app/toolkit/click_dispatch.h"
+#include "app/toolkit/message_box.h"
 #include "app/toolkit/tab_order.h"
 #include "app/toolkit/window_position.h"
 #include "text/codec.h"

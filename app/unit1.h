@@ -13,8 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/toolkit/form_scaling.h"
 #include "app/memo.h"
+#include "app/toolkit/form_scaling.h"
 #include "app/toolkit/open_dialog.h"
 #include "mapping/mapped_file.h"
 

@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "app/toolkit/message_box.h"
 #include "app/shown.h"
+#include "app/toolkit/message_box.h"
 
 namespace filemap::app {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/toolkit/application_title.h"
 #include "app/resources.h"
+#include "app/toolkit/application_title.h"
 #include "app/unit1.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_folder.h"
