@@ -32,7 +32,7 @@ T* required(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
 }
 
 TMemo* required_memo(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
-  TMemo* memo = Gtk::Builder::get_widget_derived<TMemo>(builder, name);
+  auto* memo = Gtk::Builder::get_widget_derived<TMemo>(builder, name);
   if (memo == nullptr) {
     throw std::runtime_error(std::string("the form description has no ") + name);
   }
@@ -52,7 +52,7 @@ void show_outcome(Gtk::Window& form, Gtk::Label& panel, const Shown& shown) {
 
 std::unique_ptr<TForm1> TForm1::create() {
   const auto builder = Gtk::Builder::create_from_resource("/org/filemap/Filemap/unit1.ui");
-  TForm1* form = Gtk::Builder::get_widget_derived<TForm1>(builder, "Form1");
+  auto* form = Gtk::Builder::get_widget_derived<TForm1>(builder, "Form1");
   if (form == nullptr) {
     throw std::runtime_error("the form description has no Form1");
   }

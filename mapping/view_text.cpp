@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "mapping/fault_guard.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 std::size_t page_size() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return size;
 }
 
@@ -59,32 +60,36 @@ std::size_t text_length_within(const char* view, std::size_t limit,
   return end;
 }
 
-// Copies into storage of `limit` bytes and gives the count copied. A fault leaves memchr or
-// memcpy in the middle of a piece that is not counted yet; the next round copies that piece
-// again, up to the faulting page. The last page reads as zeros past a new end, where the zero
-// search stops.
-std::size_t copy_text(const char* view, char* storage, std::size_t limit,
-                      std::optional<std::size_t>& fault_at) {
-  // Volatile, as the progress of a read that a fault may leave in the middle.
-  volatile std::size_t end = limit;
-  volatile std::size_t copied = 0;
-  auto copy = [&]() noexcept {
-    while (copied < end) {
-      const char* piece = view + copied;
-      std::size_t length = std::min(kPiece, end - copied);
-      if (const void* zero = std::memchr(piece, 0, length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(zero) - piece);
-        end = copied + length;
+// Appends the text among the view's first `limit` bytes to `text`, whose room is already taken.
+// Only the zero search and the copy of one piece into a buffer of our own run guarded; the string
+// grows outside the guard, so that a fault never leaves the string's own code half done. A fault
+// ends the text at the faulting page: the piece is copied again up to there. The last page reads
+// as zeros past a new end, where the zero search stops.
+void copy_text(const char* view, std::size_t limit, std::string& text,
+               std::optional<std::size_t>& fault_at) {
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  std::size_t end = limit;
+  while (text.size() < end) {
+    const std::size_t offset = text.size();
+    std::size_t length = std::min(kPiece, end - offset);
+    bool ends_at_zero = false;
+    auto copy = [&]() noexcept {
+      if (const void* zero = std::memchr(view + offset, 0, length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - (view + offset));
+        ends_at_zero = true;
       }
-      std::memcpy(storage + copied, piece, length);
-      copied = copied + length;
+      std::memcpy(piece.get(), view + offset, length);
+    };
+    if (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
+      end = std::min(end, offset_of_page(view, fault));
+      note_fault(fault_at, end);
+      continue;
     }
-  };
-  while (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
-    end = std::min(std::size_t{end}, offset_of_page(view, fault));
-    note_fault(fault_at, end);
+    text.append(piece.get(), length);
+    if (ends_at_zero) {
+      return;
+    }
   }
-  return copied;
 }
 
 }  // namespace
@@ -102,12 +107,8 @@ ViewText read_view_text(const char* view, std::size_t limit, std::size_t max_tex
     const std::size_t first = text_length_within(view, kPiece, read.fault_at);
     limit = first < kPiece ? first : limit;
   }
-  // The string's length is set once the copy has returned, so that a fault never jumps out of
-  // the string's own code.
-  read.text.resize_and_overwrite(limit, [&](char* storage, std::size_t size) noexcept {
-    memory::advise_huge_pages(storage, size);
-    return copy_text(view, storage, size, read.fault_at);
-  });
+  memory::reserve_in_huge_pages(read.text, limit);
+  copy_text(view, limit, read.text, read.fault_at);
   return read;
 }
 

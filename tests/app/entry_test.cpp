@@ -107,6 +107,7 @@ Started start(const std::vector<std::string>& arguments) {
   std::vector<std::string> owned{"filemap"};
   owned.insert(owned.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(owned.size() + 1);
   for (std::string& argument : owned) {
     argv.push_back(argument.data());
   }

@@ -142,7 +142,7 @@ class CutShortTest : public MappedFileTest {
 
   void cut_to(std::size_t length) { ASSERT_EQ(truncate(path.c_str(), length), 0); }
 
-  std::vector<std::size_t> lengths() const {
+  [[nodiscard]] std::vector<std::size_t> lengths() const {
     const std::size_t page = page_size();
     return {0, 1, page - 1, page, page + 904, 2 * page, 3 * page - 1};
   }

@@ -43,7 +43,7 @@ TEST_F(OpenTest, FailsAndKeepsTheRestOfTheStateWithoutLeakingADescriptor) {
        [](const TempFolder& f) { return f.path() + "/" + std::string(NAME_MAX + 1, 'a'); }},
       {"FIFO",
        [](const TempFolder& f) {
-         const std::string fifo = f.path() + "/fifo";
+         std::string fifo = f.path() + "/fifo";
          EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
          return fifo;
        }},

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 
-extern "C" int __real_fdatasync(int fd);
-extern "C" int __real_close(int fd);
+// The linker's --wrap gives these names to the real calls and sends the calls to the wrappers.
+extern "C" int __real_fdatasync(int fd);  // NOLINT(bugprone-reserved-identifier)
+extern "C" int __real_close(int fd);      // NOLINT(bugprone-reserved-identifier)
 
 namespace filemap::testing {
 namespace {
@@ -36,7 +37,7 @@ void fail_next_close(int fd, int error) {
 
 }  // namespace filemap::testing
 
-extern "C" int __wrap_fdatasync(int fd) {
+extern "C" int __wrap_fdatasync(int fd) {  // NOLINT(bugprone-reserved-identifier)
   int error = 0;
   if (filemap::testing::take(filemap::testing::flush_fault, fd, error)) {
     errno = error;
@@ -45,7 +46,7 @@ extern "C" int __wrap_fdatasync(int fd) {
   return __real_fdatasync(fd);
 }
 
-extern "C" int __wrap_close(int fd) {
+extern "C" int __wrap_close(int fd) {  // NOLINT(bugprone-reserved-identifier)
   int error = 0;
   if (filemap::testing::take(filemap::testing::close_fault, fd, error)) {
     __real_close(fd);
