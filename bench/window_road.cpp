@@ -240,7 +240,8 @@ int run_parent(const std::optional<std::regex>& filter) {
       "%lld s after the text appears, before the next click, and gives the longest stall (a 20 ms "
       "timer's delay) and the peak RSS of the whole road. Floor: GTK's own text view like the "
       "memo given the same UTF-8 text: set_text; for upper case get_text + set_text; for save "
-      "get_text + one pwrite(2) of the new bytes. The one-line file runs once a side. A step is "
+      "get_text + one pwrite(2) and one fdatasync(2) of the new bytes. The one-line file runs once "
+      "a side. A step is "
       "cut "
       "%lld s past its own length. Renderer: %s)\n",
       kRuns, static_cast<long long>(kStallWatch.count()), static_cast<long long>(kBound.count()),

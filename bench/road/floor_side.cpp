@@ -1,8 +1,9 @@
 // The toolkit's floor: a fresh text view like the memo (size, wrapping, margins, style classes),
 // handed the same UTF-8 text straight through GTK's C calls. What each click must at least cost
 // on GTK: the text into the buffer; for a case button the text out of it and back in; for the
-// save button the text out of it and one pwrite(2) of the file's new bytes. Everything the floor
-// needs besides is made before its click, untimed, and held no longer than our side holds it.
+// save button the text out of it, one pwrite(2) of the file's new bytes and one fdatasync(2), as a
+// save is on the device when it returns. Everything the floor needs besides is made before its
+// click, untimed, and held no longer than our side holds it.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,7 +109,8 @@ void drive_floor(Gtk::Application& application, const Scenario& scenario) {
   };
   clicks.save = [&] {
     get_text(buffer);
-    if (::pwrite(file.get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    if (::pwrite(file.get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+        ::fdatasync(file.get()) != 0) {
       fail("cannot write " + path);
     }
   };
