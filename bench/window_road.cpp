@@ -241,9 +241,7 @@ int run_parent(const std::optional<std::regex>& filter) {
       "timer's delay) and the peak RSS of the whole road. Floor: GTK's own text view like the "
       "memo given the same UTF-8 text: set_text; for upper case get_text + set_text; for save "
       "get_text + one pwrite(2) and one fdatasync(2) of the new bytes. The one-line file runs once "
-      "a side. A step is "
-      "cut "
-      "%lld s past its own length. Renderer: %s)\n",
+      "a side. A step is cut %lld s past its own length. Renderer: %s)\n",
       kRuns, static_cast<long long>(kStallWatch.count()), static_cast<long long>(kBound.count()),
       renderer.c_str());
   std::fflush(stdout);
