@@ -2,7 +2,6 @@
 
 #include <gtkmm/fixed.h>
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "app/resources.h"
 #include "app/shown.h"
 #include "app/toolkit/click_dispatch.h"
+#include "app/toolkit/form_description.h"
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/tab_order.h"
 #include "app/toolkit/window_position.h"
@@ -21,23 +21,6 @@ namespace {
 // Where the form description puts the window on the screen.
 constexpr int kFormLeft = 252;
 constexpr int kFormTop = 236;
-
-template <typename T>
-T* required(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
-  T* widget = builder->get_widget<T>(name);
-  if (widget == nullptr) {
-    throw std::runtime_error(std::string("the form description has no ") + name);
-  }
-  return widget;
-}
-
-TMemo* required_memo(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
-  auto* memo = Gtk::Builder::get_widget_derived<TMemo>(builder, name);
-  if (memo == nullptr) {
-    throw std::runtime_error(std::string("the form description has no ") + name);
-  }
-  return memo;
-}
 
 void show_outcome(Gtk::Window& form, Gtk::Label& panel, const Shown& shown) {
   if (shown.caption) {
@@ -52,35 +35,31 @@ void show_outcome(Gtk::Window& form, Gtk::Label& panel, const Shown& shown) {
 
 std::unique_ptr<TForm1> TForm1::create() {
   const auto builder = Gtk::Builder::create_from_resource("/org/filemap/Filemap/unit1.ui");
-  auto* form = Gtk::Builder::get_widget_derived<TForm1>(builder, "Form1");
-  if (form == nullptr) {
-    throw std::runtime_error("the form description has no Form1");
-  }
-  return std::unique_ptr<TForm1>(form);
+  return std::unique_ptr<TForm1>(required_derived<TForm1>(builder, "Form1"));
 }
 
 TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder)
     : Gtk::Window(cobject),
-      GroupBox1(required<Gtk::Frame>(builder, "GroupBox1")),
-      Edit1(required<Gtk::Entry>(builder, "Edit1")),
-      Button1(required<Gtk::Button>(builder, "Button1")),
-      Button2(required<Gtk::Button>(builder, "Button2")),
-      Memo1(required_memo(builder, "Memo1")),
-      Label1(required<Gtk::Label>(builder, "Label1")),
-      Label2(required<Gtk::Label>(builder, "Label2")),
+      GroupBox1(required_widget<Gtk::Frame>(builder, "GroupBox1")),
+      Edit1(required_widget<Gtk::Entry>(builder, "Edit1")),
+      Button1(required_widget<Gtk::Button>(builder, "Button1")),
+      Button2(required_widget<Gtk::Button>(builder, "Button2")),
+      Memo1(required_derived<TMemo>(builder, "Memo1")),
+      Label1(required_widget<Gtk::Label>(builder, "Label1")),
+      Label2(required_widget<Gtk::Label>(builder, "Label2")),
       OpenDialog1(builder),
-      Panel1(required<Gtk::Label>(builder, "Panel1")),
-      Panel2(required<Gtk::Label>(builder, "Panel2")),
-      Button3(required<Gtk::Button>(builder, "Button3")),
-      Label3(required<Gtk::Label>(builder, "Label3")),
-      Button4(required<Gtk::Button>(builder, "Button4")),
-      Button5(required<Gtk::Button>(builder, "Button5")),
-      Button6(required<Gtk::Button>(builder, "Button6")),
-      Button7(required<Gtk::Button>(builder, "Button7")),
-      Button8(required<Gtk::Button>(builder, "Button8")),
+      Panel1(required_widget<Gtk::Label>(builder, "Panel1")),
+      Panel2(required_widget<Gtk::Label>(builder, "Panel2")),
+      Button3(required_widget<Gtk::Button>(builder, "Button3")),
+      Label3(required_widget<Gtk::Label>(builder, "Label3")),
+      Button4(required_widget<Gtk::Button>(builder, "Button4")),
+      Button5(required_widget<Gtk::Button>(builder, "Button5")),
+      Button6(required_widget<Gtk::Button>(builder, "Button6")),
+      Button7(required_widget<Gtk::Button>(builder, "Button7")),
+      Button8(required_widget<Gtk::Button>(builder, "Button8")),
       scaling(*this,
-              {required<Gtk::Fixed>(builder, "client"),
-               required<Gtk::Fixed>(builder, "group_box_client")},
+              {required_widget<Gtk::Fixed>(builder, "client"),
+               required_widget<Gtk::Fixed>(builder, "group_box_client")},
               {Panel1, Panel2}) {
   bind_click(*Button1, *this, [this] { Button1Click(); });
   bind_click(*Button2, *this, [this] { OpenFile(); });

@@ -6,20 +6,12 @@
 #include <glibmm/miscutils.h>
 #include <gtkmm/dialog.h>
 
-#include <stdexcept>
 #include <vector>
+
+#include "app/toolkit/form_description.h"
 
 namespace filemap::app {
 namespace {
-
-template <typename T>
-Glib::RefPtr<T> required_object(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
-  auto object = builder->get_object<T>(name);
-  if (!object) {
-    throw std::runtime_error(std::string("the form description has no ") + name);
-  }
-  return object;
-}
 
 // How many descriptors the chooser may open at once (schemas, icons, modules): measured, with
 // none free GLib ends the process, with two its icons fail to load, with eight it shows whole.
