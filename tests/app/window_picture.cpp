@@ -5,9 +5,11 @@
 
 #include <cmath>
 
-#include "form_harness.h"
+#include "tests/support/main_loop.h"
 
 namespace filemap::app::testing {
+
+using filemap::testing::run_until;
 
 std::optional<WindowPicture> WindowPicture::take(Gtk::Window& window) {
   // The paintable takes the window's picture when the window next draws itself.

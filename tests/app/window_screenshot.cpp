@@ -2,8 +2,6 @@
 // this on a display of its own and names the picture.
 #include <glibmm/miscutils.h>
 #include <gtkmm/application.h>
-#include <gtkmm/snapshot.h>
-#include <gtkmm/widgetpaintable.h>
 
 #include <cstdio>
 #include <string>
@@ -11,41 +9,12 @@
 #include "app/resources.h"
 #include "app/toolkit/application_title.h"
 #include "app/unit1.h"
+#include "tests/app/window_picture.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_folder.h"
 
 namespace filemap::testing {
 namespace {
-
-// The paintable takes the window's picture when the window next draws itself.
-bool save_picture(app::TForm1& form, const std::string& png) {
-  const auto paintable = Gtk::WidgetPaintable::create(form);
-  bool drawn = false;
-  paintable->signal_invalidate_contents().connect([&drawn] { drawn = true; });
-  form.queue_draw();
-  if (!run_until([&drawn] { return drawn; })) {
-    return false;
-  }
-  const auto snapshot = Gtk::Snapshot::create();
-  const int width = form.get_width();
-  const int height = form.get_height();
-  paintable->snapshot(snapshot, width, height);
-  GskRenderNode* node = gtk_snapshot_to_node(snapshot->gobj());
-  if (node == nullptr) {
-    return false;
-  }
-  const graphene_rect_t viewport =
-      GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-  GdkTexture* texture = gsk_renderer_render_texture(
-      gtk_native_get_renderer(GTK_NATIVE(form.gobj())), node, &viewport);
-  gsk_render_node_unref(node);
-  if (texture == nullptr) {
-    return false;
-  }
-  const bool saved = gdk_texture_save_to_png(texture, png.c_str()) != FALSE;
-  g_object_unref(texture);
-  return saved;
-}
 
 bool show_and_save(const std::string& png) {
   const TempFolder folder;
@@ -64,7 +33,8 @@ bool show_and_save(const std::string& png) {
   click(*form->Button3);
   click(*form->Button4);
   flush_events();
-  const bool saved = save_picture(*form, png);
+  const auto picture = app::testing::WindowPicture::take(*form);
+  const bool saved = picture && picture->save_png(png);
   close_all(form->mapped_file);
   return saved;
 }
