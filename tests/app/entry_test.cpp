@@ -40,6 +40,9 @@ Finished run_executable(const std::vector<std::string>& arguments) {
   char** environment = g_get_environ();
   environment = g_environ_unsetenv(environment, "DISPLAY");
   environment = g_environ_unsetenv(environment, "WAYLAND_DISPLAY");
+  // --help is printed in the locale's character set: a UTF-8 one whatever the caller's (a fresh
+  // machine may have none set, and "…" would come out as "?").
+  environment = g_environ_setenv(environment, "LC_ALL", "C.UTF-8", TRUE);
   char* out = nullptr;
   char* err = nullptr;
   int wait_status = 0;
