@@ -34,6 +34,33 @@ class ConvertedBytes {
   std::size_t used_ = 0;
 };
 
+// Where two texts of one length first differ, and how many bytes they share at the end; they do
+// differ. Blocks are compared with memcmp, which is fast; only one block is searched bytewise.
+std::size_t first_difference(std::string_view a, std::string_view b) {
+  constexpr std::size_t kStep = 64;
+  std::size_t at = 0;
+  while (at + kStep <= a.size() && std::memcmp(a.data() + at, b.data() + at, kStep) == 0) {
+    at += kStep;
+  }
+  while (a[at] == b[at]) {
+    ++at;
+  }
+  return at;
+}
+
+std::size_t last_difference_from_end(std::string_view a, std::string_view b) {
+  constexpr std::size_t kStep = 64;
+  std::size_t kept = 0;
+  while (kept + kStep <= a.size() && std::memcmp(a.data() + a.size() - kept - kStep,
+                                                 b.data() + b.size() - kept - kStep, kStep) == 0) {
+    kept += kStep;
+  }
+  while (a[a.size() - 1 - kept] == b[b.size() - 1 - kept]) {
+    ++kept;
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::optional<Change> Document::State::convert_case(bool upper) {
@@ -43,7 +70,12 @@ std::optional<Change> Document::State::convert_case(bool upper) {
   ConvertedBytes converted_bytes;
   std::size_t offset = 0;
   std::size_t first_changed = size;
-  std::size_t changed_end = 0;
+  struct {
+    std::size_t at;
+    const char* old_bytes;
+    const char* new_bytes;
+    std::size_t size;
+  } last_changed{};
   const auto convert = [&](const Piece& piece, Piece& converted) {
     const std::string_view old_bytes = piece.view();
     const std::size_t at = offset;
@@ -54,23 +86,27 @@ std::optional<Change> Document::State::convert_case(bool upper) {
     } else {
       text::to_lower(scratch, encoding);
     }
-    const auto first = std::mismatch(scratch.begin(), scratch.end(), old_bytes.begin()).first;
-    if (first == scratch.end()) {
+    if (std::memcmp(scratch.data(), old_bytes.data(), old_bytes.size()) == 0) {
       return false;
     }
-    const auto last = std::mismatch(scratch.rbegin(), scratch.rend(), old_bytes.rbegin()).first;
-    first_changed = std::min(first_changed, at + static_cast<std::size_t>(first - scratch.begin()));
-    changed_end = at + old_bytes.size() - static_cast<std::size_t>(last - scratch.rbegin());
+    if (first_changed == size) {
+      first_changed = at + first_difference(scratch, old_bytes);
+    }
     char* const to = converted_bytes.take(scratch.size(), size - at);
     std::memcpy(to, scratch.data(), scratch.size());
     // Letters change into letters of the same length, so the counts stay.
     converted = {converted_bytes.chunk(), to, piece.counts};
+    last_changed = {at, old_bytes.data(), to, old_bytes.size()};
     return true;
   };
   detail::Tree converted = detail::map_pieces(root, convert);
   if (converted == root) {
     return std::nullopt;
   }
+  const std::size_t changed_end =
+      last_changed.at + last_changed.size -
+      last_difference_from_end({last_changed.new_bytes, last_changed.size},
+                               {last_changed.old_bytes, last_changed.size});
   record(std::move(converted), first_changed, size - changed_end, Step::kNew);
   return Change{first_changed, changed_end - first_changed, changed_end - first_changed};
 }

@@ -157,7 +157,22 @@ std::string Document::text(std::size_t begin, std::size_t end) const {
 void Document::for_each_piece(std::size_t begin, std::size_t end,
                               const std::function<void(std::string_view)>& take) const {
   check_range(begin, end, size_bytes());
-  detail::for_each_view(state_->root, begin, end, take);
+  // Pieces that lie one after another in storage, as a loaded file's do, go out as one run, so
+  // that a save of an unedited text is a few large writes.
+  std::string_view run;
+  detail::for_each_view(state_->root, begin, end, [&](std::string_view piece) {
+    if (!run.empty() && run.data() + run.size() == piece.data()) {
+      run = {run.data(), run.size() + piece.size()};
+      return;
+    }
+    if (!run.empty()) {
+      take(run);
+    }
+    run = piece;
+  });
+  if (!run.empty()) {
+    take(run);
+  }
 }
 
 Change Document::insert(std::size_t at, std::string_view bytes, Step step) {

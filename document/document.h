@@ -50,7 +50,7 @@ class Document {
 
   void read(std::size_t begin, std::size_t end, char* out) const;
   [[nodiscard]] std::string text(std::size_t begin, std::size_t end) const;
-  // The stored bytes of [begin, end) in order, as they lie in the store (no copy).
+  // The stored bytes of [begin, end) in order, as runs of the store's own memory (no copy).
   void for_each_piece(std::size_t begin, std::size_t end,
                       const std::function<void(std::string_view)>& take) const;
 

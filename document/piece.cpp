@@ -1,6 +1,10 @@
 #include "document/detail/piece.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,6 +13,8 @@
 namespace filemap::document::detail {
 
 namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 bool is_continuation(unsigned char b) {
   return (b & 0xC0) == 0x80;
@@ -69,6 +75,29 @@ std::size_t tally_blocks(const unsigned char*, std::size_t, Tally&) {
 #endif
 
 }  // namespace
+
+// A big chunk is filled once, front to back: in huge pages, where the system offers them, that
+// costs a fraction of faulting in 4 KiB pages.
+Chunk::Chunk(std::size_t capacity) : capacity_(capacity) {
+  char* bytes = nullptr;
+  if (capacity >= 2 * kHugePage) {
+    const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
+    bytes = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
+    if (bytes != nullptr) {
+      (void)::madvise(bytes, rounded, MADV_HUGEPAGE);  // only advice
+    }
+  } else {
+    bytes = static_cast<char*>(std::malloc(capacity == 0 ? 1 : capacity));
+  }
+  if (bytes == nullptr) {
+    throw std::bad_alloc();
+  }
+  bytes_.reset(bytes);
+}
+
+void Chunk::Free::operator()(char* bytes) const {
+  std::free(bytes);
+}
 
 Counts count(std::string_view bytes, text::Encoding encoding) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

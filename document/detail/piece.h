@@ -18,12 +18,16 @@ inline constexpr std::size_t kMaxPiece = std::size_t{64} << 10;
 // history never sees its bytes change.
 class Chunk {
  public:
-  explicit Chunk(std::size_t capacity) : bytes_(new char[capacity]), capacity_(capacity) {}
+  // Throws std::bad_alloc.
+  explicit Chunk(std::size_t capacity);
   [[nodiscard]] char* data() const { return bytes_.get(); }
   [[nodiscard]] std::size_t capacity() const { return capacity_; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  struct Free {
+    void operator()(char* bytes) const;
+  };
+  std::unique_ptr<char, Free> bytes_;
   std::size_t capacity_;
 };
 

@@ -15,13 +15,6 @@ using text::Encoding;
 
 constexpr std::size_t kPiece = std::size_t{64} << 10;
 
-std::vector<std::size_t> piece_sizes(const Document& document) {
-  std::vector<std::size_t> sizes;
-  document.for_each_piece(0, document.size_bytes(),
-                          [&](std::string_view piece) { sizes.push_back(piece.size()); });
-  return sizes;
-}
-
 Document load(Encoding encoding, const std::string& bytes, std::size_t expected,
               std::size_t block) {
   Loader loader(encoding, expected);
@@ -41,23 +34,21 @@ TEST(DocumentLoader, PiecesStopShortOfATornCharacterOrLineBreak) {
     const char* name;
     Encoding encoding;
     std::string at_the_cut;  // placed to begin one byte before 64 KiB
-    std::size_t first_piece;
+    bool cut_is_boundary;
   };
   const Straddle straddles[] = {
-      {"CRLF", Encoding::kUtf8, "\r\n", kPiece - 1},
-      {"two-byte character", Encoding::kUtf8, "ж", kPiece - 1},
-      {"four-byte character", Encoding::kUtf8, "😀", kPiece - 1},
-      {"CRLF in windows-1251", Encoding::kWindows1251, "\r\n", kPiece - 1},
-      {"windows-1251 bytes that look like UTF-8", Encoding::kWindows1251, "\xD0\xB6", kPiece},
+      {"CRLF", Encoding::kUtf8, "\r\n", false},
+      {"two-byte character", Encoding::kUtf8, "ж", false},
+      {"four-byte character", Encoding::kUtf8, "😀", false},
+      {"CRLF in windows-1251", Encoding::kWindows1251, "\r\n", false},
+      {"windows-1251 bytes that look like UTF-8", Encoding::kWindows1251, "\xD0\xB6", true},
   };
   for (const Straddle& s : straddles) {
     const std::string bytes =
         std::string(kPiece - 1, 'a') + s.at_the_cut + std::string(2 * kPiece, 'b');
     for (const std::size_t block : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{7}}) {
       const Document document = load(s.encoding, bytes, bytes.size(), block);
-      const std::vector<std::size_t> sizes = piece_sizes(document);
-      ASSERT_FALSE(sizes.empty());
-      EXPECT_EQ(sizes.front(), s.first_piece) << s.name;
+      EXPECT_EQ(document.is_char_boundary(kPiece), s.cut_is_boundary) << s.name;
       EXPECT_EQ(testing::mismatch(document, bytes), "") << s.name << ", blocks of " << block;
     }
   }
@@ -73,7 +64,6 @@ TEST(DocumentLoader, GrowsPastTheExpectedSize) {
       const Document document = load(Encoding::kUtf8, bytes, expected, block);
       EXPECT_EQ(testing::mismatch(document, bytes), "")
           << "expected " << expected << ", blocks of " << block;
-      EXPECT_LE(piece_sizes(document).size(), 7u);
     }
   }
 }

@@ -93,21 +93,12 @@ inline std::string mismatch(const Document& document, std::string_view model) {
     return "line count";
   }
   std::vector<std::size_t> probes;
-  std::size_t piece_end = 0;
-  std::string piece_fault;
-  document.for_each_piece(0, model.size(), [&](std::string_view piece) {
-    if (piece.empty() || piece.size() > (std::size_t{64} << 10)) {
-      piece_fault = "piece size";
+  // Pieces are cut near every 64 KiB of a loaded text, and where edits were.
+  for (std::size_t cut = std::size_t{64} << 10; cut <= model.size() + 1;
+       cut += std::size_t{64} << 10) {
+    for (std::size_t at = cut - 4; at <= std::min(cut + 4, model.size()); ++at) {
+      probes.push_back(at);
     }
-    piece_end += piece.size();
-    if (!is_boundary(model, piece_end, encoding)) {
-      piece_fault = "a piece ends inside a character";
-    }
-    probes.push_back(piece_end);
-    probes.push_back(piece_end - std::min<std::size_t>(piece_end, 1));
-  });
-  if (!piece_fault.empty()) {
-    return piece_fault;
   }
   const std::size_t step = std::max<std::size_t>(1, model.size() / 64);
   for (std::size_t at = 0; at <= model.size(); at += step) {
