@@ -72,6 +72,22 @@ void convert_case(benchmark::State& state, const std::string& bytes, Encoding en
   }
 }
 
+// The text/ kernel alone over one warm string, in place: what the store's conversion adds to.
+void kernel_in_place(benchmark::State& state, const std::string& bytes, Encoding encoding) {
+  std::string work = bytes;
+  bool upper = true;
+  for (auto _ : state) {
+    if (upper) {
+      text::to_upper(work, encoding);
+    } else {
+      text::to_lower(work, encoding);
+    }
+    upper = !upper;
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 void read_out(benchmark::State& state, const Document& document) {
   std::string out(document.size_bytes(), '\0');
   for (auto _ : state) {
@@ -165,12 +181,13 @@ int main(int argc, char** argv) {
     add(group + "memcpy", [text](benchmark::State& s) { copy_to_fresh(s, *text, Pages::kSmall); });
     add(group + "memcpy+THP",
         [text](benchmark::State& s) { copy_to_fresh(s, *text, Pages::kHuge); });
-    figures.push_back({std::string("upper/lower case, ") +
-                           (encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251") +
-                           " Cyrillic, 256 MiB",
-                       group + "ours",
-                       {group + "memcpy", group + "memcpy+THP"},
-                       1.5});
+    add(group + "kernel-in-place",
+        [text, letters](benchmark::State& s) { kernel_in_place(s, *text, letters); });
+    const std::string title = std::string("upper/lower case, ") +
+                              (encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251") +
+                              " Cyrillic, 256 MiB";
+    figures.push_back({title, group + "ours", {group + "memcpy", group + "memcpy+THP"}, 1.5});
+    figures.push_back({title, group + "ours", {group + "kernel-in-place"}, kNoTarget});
   }
 
   const Document document_256m = load(lines_256m, Encoding::kUtf8);
