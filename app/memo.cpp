@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/address_room.h"
+
 namespace filemap::app {
 
 TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&) : Gtk::TextView(cobject) {
@@ -16,14 +18,16 @@ std::string TMemo::text() const {
   GtkTextIter start;
   GtkTextIter end;
   gtk_text_buffer_get_bounds(buffer, &start, &end);
+  // A character takes at most four bytes of UTF-8.
+  ensure_room_to_copy(4 * static_cast<std::size_t>(gtk_text_buffer_get_char_count(buffer)));
   const std::unique_ptr<char, decltype(&g_free)> text(
       gtk_text_buffer_get_text(buffer, &start, &end, TRUE), &g_free);
   return std::string(text.get());
 }
 
 void TMemo::set_decoded(const text::Decoded& decoded) {
-  encoding_ = decoded.encoding;
   set_whole_text(decoded.utf8);
+  encoding_ = decoded.encoding;
 }
 
 void TMemo::convert(bool (*conversion)(std::string& utf8, text::Encoding encoding)) {
@@ -34,15 +38,14 @@ void TMemo::convert(bool (*conversion)(std::string& utf8, text::Encoding encodin
 }
 
 void TMemo::set_whole_text(std::string_view utf8) {
+  ensure_room_to_show(utf8.size());
   GtkTextBuffer* buffer = get_buffer()->gobj();
   // Decoded and case-converted text is savable by construction: scanning it would be wasted.
   g_signal_handler_block(buffer, keep_savable_handler_);
-  // As a Win32 edit control does when given its whole text, the memo forgets its undo history,
-  // which would otherwise keep a copy of the file.
-  gtk_text_buffer_begin_irreversible_action(buffer);
-  // The limits on the decoded text keep its length within GTK's int.
+  // The limits on the decoded text keep its length within GTK's int. GTK's set_text leaves no
+  // undo history, as a Win32 edit control forgets it when given its whole text; the history would
+  // otherwise keep a copy of the file.
   gtk_text_buffer_set_text(buffer, utf8.data(), static_cast<int>(utf8.size()));
-  gtk_text_buffer_end_irreversible_action(buffer);
   g_signal_handler_unblock(buffer, keep_savable_handler_);
 }
 

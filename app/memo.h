@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text8.h"
+#include "text/codec.h"
 
 namespace filemap::app {
 
@@ -22,9 +22,11 @@ class TMemo : public Gtk::TextView {
   TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder);
 
   [[nodiscard]] text::Encoding encoding() const { return encoding_; }
+  // Throws std::bad_alloc, before GTK is asked, when there is no room for the copy.
   [[nodiscard]] std::string text() const;
 
-  // The decoded file becomes the whole text in one step, in the encoding the decoder chose.
+  // The decoded file becomes the whole text in one step, in the encoding the decoder chose. This
+  // and convert throw std::bad_alloc, with the memo unchanged, when GTK would have no room.
   void set_decoded(const text::Decoded& decoded);
 
   // Converts the whole text in its encoding; when the conversion reports no change, the memo is

@@ -33,10 +33,46 @@ Shown shown_after_create_mapping(const CreateMappingResult& result) {
 }
 
 std::optional<std::string_view> message_after_save(SaveOutcome outcome) {
-  if (outcome == SaveOutcome::kFailed) {
+  switch (outcome) {
+    case SaveOutcome::kFailed:
+      return kCannotSave;
+    case SaveOutcome::kPartlyWritten:
+      return kPartlyOverwritten;
+    case SaveOutcome::kWritten:
+    case SaveOutcome::kNoFile:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> message_after_close_all(CloseOutcome outcome) {
+  // Bytes a save wrote that the file system lost on close: the save did not happen after all.
+  if (outcome == CloseOutcome::kWriteBackFailed) {
     return kCannotSave;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> question_before_save(SaveRisk risk) {
+  std::string_view reason;
+  switch (risk) {
+    case SaveRisk::kNone:
+      return std::nullopt;
+    case SaveRisk::kNameLeadsElsewhere:
+      reason =
+          "Файл переименован, удалён или заменён другим после того, как был открыт: изменения "
+          "попадут в прежний файл, а не в файл с этим именем.";
+      break;
+    case SaveRisk::kTextFromAnotherFile:
+      reason = "Текст прочитан не из открытого файла, а из другого.";
+      break;
+    case SaveRisk::kChangedSinceReading:
+      reason =
+          "Файл изменился после того, как из него был прочитан текст: сохранение запишет текст "
+          "поверх этих изменений.";
+      break;
+  }
+  return std::string(reason) + "\n\nВсё равно сохранить изменения в файл?";
 }
 
 std::string error_box_text(const std::exception& error) {

@@ -1,16 +1,19 @@
 #include "app/unit1.h"
 
+#include <gtkmm/fixed.h>
+
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "app/click_dispatch.h"
-#include "app/message_box.h"
+#include "app/file_drop.h"
 #include "app/resources.h"
 #include "app/shown.h"
-#include "app/tab_order.h"
-#include "app/window_position.h"
-#include "text/text8.h"
+#include "app/toolkit/click_dispatch.h"
+#include "app/toolkit/message_box.h"
+#include "app/toolkit/tab_order.h"
+#include "app/toolkit/window_position.h"
+#include "text/codec.h"
 
 namespace filemap::app {
 namespace {
@@ -29,7 +32,7 @@ T* required(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
 }
 
 TMemo* required_memo(const Glib::RefPtr<Gtk::Builder>& builder, const char* name) {
-  TMemo* memo = Gtk::Builder::get_widget_derived<TMemo>(builder, name);
+  auto* memo = Gtk::Builder::get_widget_derived<TMemo>(builder, name);
   if (memo == nullptr) {
     throw std::runtime_error(std::string("the form description has no ") + name);
   }
@@ -49,7 +52,7 @@ void show_outcome(Gtk::Window& form, Gtk::Label& panel, const Shown& shown) {
 
 std::unique_ptr<TForm1> TForm1::create() {
   const auto builder = Gtk::Builder::create_from_resource("/org/filemap/Filemap/unit1.ui");
-  TForm1* form = Gtk::Builder::get_widget_derived<TForm1>(builder, "Form1");
+  auto* form = Gtk::Builder::get_widget_derived<TForm1>(builder, "Form1");
   if (form == nullptr) {
     throw std::runtime_error("the form description has no Form1");
   }
@@ -74,7 +77,11 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       Button5(required<Gtk::Button>(builder, "Button5")),
       Button6(required<Gtk::Button>(builder, "Button6")),
       Button7(required<Gtk::Button>(builder, "Button7")),
-      Button8(required<Gtk::Button>(builder, "Button8")) {
+      Button8(required<Gtk::Button>(builder, "Button8")),
+      scaling(*this,
+              {required<Gtk::Fixed>(builder, "client"),
+               required<Gtk::Fixed>(builder, "group_box_client")},
+              {Panel1, Panel2}) {
   bind_click(*Button1, *this, [this] { Button1Click(); });
   bind_click(*Button2, *this, [this] { OpenFile(); });
   bind_click(*Button3, *this, [this] { CreateMap(); });
@@ -86,6 +93,7 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
   // The form's tab order; the group box hands the focus to its own controls first.
   set_tab_order(*this, {Edit1, Button1, Button2, Memo1, Panel1, Panel2, Button3, Button4, Button5,
                         Button6, Button7, Button8});
+  take_dropped_file(*this, *Edit1);
   set_icon_name(kApplicationId);
   open_at(*this, kFormLeft, kFormTop);
 }
@@ -95,7 +103,9 @@ void TForm1::OpenFile() {
 }
 
 void TForm1::Button1Click() {
-  OpenDialog1.execute([this](const std::string& path) { Edit1->set_text(path); });
+  if (!OpenDialog1.execute([this](const std::string& path) { Edit1->set_text(path); })) {
+    show_message(*this, kCannotShowOpenDialog);
+  }
 }
 
 void TForm1::CreateMap() {
@@ -106,6 +116,10 @@ void TForm1::DoMap() {
   if (auto bytes = map_and_read(mapped_file, TMemo::kMaxText)) {
     // The bytes become the text, or are freed, before the memo takes its own copy.
     Memo1->set_decoded(text::decode(std::move(*bytes), TMemo::kMaxText));
+    memo_source = mapped_file.read_from;
+    if (!mapped_file.read_whole) {
+      show_message(*this, kReadIncompletely);
+    }
   }
 }
 
@@ -114,11 +128,27 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  const std::string text = Memo1->text();
+  std::string text = Memo1->text();
   // A UTF-8 memo's text is the file's bytes as they stand.
-  const auto outcome = Memo1->encoding() == text::Encoding::kUtf8
-                           ? save_text(mapped_file, text)
-                           : save_text(mapped_file, text::encode(text, Memo1->encoding()));
+  std::string bytes = Memo1->encoding() == text::Encoding::kUtf8
+                          ? std::move(text)
+                          : text::encode(text, Memo1->encoding());
+  const auto question =
+      question_before_save(risk_of_saving(mapped_file, memo_source, bytes.size()));
+  if (!question) {
+    SaveBytes(bytes);
+    return;
+  }
+  ask(*this, *question, kSaveAnyway, kDoNotSave,
+      [this, bytes = std::move(bytes)] { SaveBytes(bytes); });
+}
+
+void TForm1::SaveBytes(std::string_view bytes) {
+  const SaveOutcome outcome = save_text(mapped_file, bytes);
+  if (outcome == SaveOutcome::kWritten) {
+    // The file now holds the memo's text: a later save compares with the file as it is now.
+    memo_source = version_of_descriptor(mapped_file.FileHandle);
+  }
   if (const auto message = message_after_save(outcome)) {
     show_message(*this, *message);
   }
@@ -129,7 +159,9 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button8Click() {
-  close_all(mapped_file);
+  if (const auto message = message_after_close_all(close_all(mapped_file))) {
+    show_message(*this, *message);
+  }
 }
 
 }  // namespace filemap::app

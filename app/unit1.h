@@ -10,9 +10,12 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/memo.h"
-#include "app/open_dialog.h"
+#include "app/toolkit/form_scaling.h"
+#include "app/toolkit/open_dialog.h"
 #include "mapping/mapped_file.h"
 
 namespace filemap::app {
@@ -54,6 +57,15 @@ class TForm1 : public Gtk::Window {
   void Button8Click();
 
   MappedFileState mapped_file;
+
+  // Places, sizes and the panels' font follow the height of a line of the form's font.
+  FormScaling scaling;
+
+ private:
+  void SaveBytes(std::string_view bytes);
+
+  // The file Memo1's text was read from, as it was then; nullopt while no file gave the text.
+  std::optional<FileVersion> memo_source;
 };
 
 }  // namespace filemap::app

@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "support/support.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::bench {
 namespace {

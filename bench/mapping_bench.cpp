@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "mapping/mapped_file.h"
+#include "mapping/write_all.h"
 #include "support/support.h"
 
 namespace filemap::bench {
@@ -24,20 +25,6 @@ bool read_full(int fd, char* buffer, std::size_t size) {
     }
     buffer += got;
     size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool write_full(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
   }
   return true;
 }
@@ -95,14 +82,16 @@ void save(benchmark::State& state, const std::string& path, const std::string& t
   close_all(file);
 }
 
+// The floor of a save that is on the device when it returns: one write(2) and one fdatasync(2).
 void write_whole(benchmark::State& state, const std::string& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     state.SkipWithError("open failed");
   }
   for (auto _ : state) {
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !write_full(fd, text)) {
-      state.SkipWithError("write(2) did not take the whole text");
+    if (::lseek(fd, 0, SEEK_SET) != 0 || write_all(fd, text) != text.size() ||
+        ::fdatasync(fd) != 0) {
+      state.SkipWithError("write(2) and fdatasync(2) did not take the whole text");
       break;
     }
   }
@@ -119,7 +108,7 @@ std::string mib_name(std::size_t size) {
 }
 
 int run(int argc, char** argv) {
-  const ScratchDir scratch;
+  const TempFolder scratch;
   std::vector<Figure> figures;
   std::vector<std::string> notes;
 
@@ -156,8 +145,9 @@ int run(int argc, char** argv) {
   const std::string saved = scratch.file("save.txt");
   write_file(saved, sample);
   add("save/64MiB/ours", [&](benchmark::State& state) { save(state, saved, sample); });
-  add("save/64MiB/write(2)", [&](benchmark::State& state) { write_whole(state, saved, sample); });
-  figures.push_back({"save, 64 MiB", "save/64MiB/ours", {"save/64MiB/write(2)"}, 1.1});
+  add("save/64MiB/write(2)+fdatasync",
+      [&](benchmark::State& state) { write_whole(state, saved, sample); });
+  figures.push_back({"save, 64 MiB", "save/64MiB/ours", {"save/64MiB/write(2)+fdatasync"}, 1.1});
 
   return run_and_report(argc, argv, figures, notes);
 }
@@ -165,7 +155,7 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace filemap::bench
 
-// Caught so that the scratch folder and its big files go away on a failure too.
+// Caught so that the temporary folder and its big files go away on a failure too.
 int main(int argc, char** argv) {
   try {
     return filemap::bench::run(argc, argv);

@@ -7,7 +7,8 @@
 #include <tuple>
 
 #include "support/support.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::bench {
 namespace {
@@ -31,6 +32,7 @@ void decode_expecting(benchmark::State& state, const std::string& bytes, Encodin
 // fresh from malloc each time, as a program calling iconv takes it.
 void iconv_from_cp1251(benchmark::State& state, const std::string& bytes) {
   const iconv_t converter = iconv_open("UTF-8", "CP1251");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's error value
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     state.SkipWithError("iconv has no CP1251");
     return;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMB = 1000 * 1000;
+constexpr std::size_t kMB = std::size_t{1000} * 1000;
 // How long a step may go on past its own length before its child is stopped.
 constexpr std::chrono::seconds kBound = 60s;
 constexpr double kMaxClickRatio = 1.2;
@@ -197,7 +197,7 @@ void print_measured(const Measured& m) {
 }
 
 int run_parent(const std::optional<std::regex>& filter) {
-  const ScratchDir folder;
+  const TempFolder folder;
   const std::string path = folder.file("road.txt");
   std::vector<Measured> measured;
   for (const Road& road : roads()) {
@@ -254,11 +254,7 @@ int usage(const char* program) {
   return 2;
 }
 
-}  // namespace
-}  // namespace filemap::bench::road
-
-int main(int argc, char* argv[]) {
-  using namespace filemap::bench::road;
+int run(int argc, char* argv[]) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 5 && arguments[0] == "child") {
     run_scenario({arguments[1] == "ours" ? Side::kOurs : Side::kFloor,
@@ -275,4 +271,17 @@ int main(int argc, char* argv[]) {
     }
   }
   return run_parent(filter);
+}
+
+}  // namespace
+}  // namespace filemap::bench::road
+
+// Caught so that the temporary folder and its big files go away on a failure too.
+int main(int argc, char* argv[]) {
+  try {
+    return filemap::bench::road::run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "window_road: %s\n", error.what());
+    return 1;
+  }
 }

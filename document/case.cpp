@@ -1,5 +1,6 @@
-// Case conversion over the store: each piece is converted in a small buffer that stays in cache,
-// and only pieces that change get new bytes; the old pieces stay with the history.
+// Case conversion over the store: each piece is converted while it is copied straight into new
+// storage, one pass over the text; a piece that does not change gives its room back and stays as
+// it is. The old pieces stay with the history.
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +28,8 @@ class ConvertedBytes {
     used_ += size;
     return at;
   }
+  // The room last taken, not needed after all.
+  void give_back(std::size_t size) { used_ -= size; }
   [[nodiscard]] const std::shared_ptr<Chunk>& chunk() const { return chunk_; }
 
  private:
@@ -65,8 +68,6 @@ std::size_t last_difference_from_end(std::string_view a, std::string_view b) {
 
 std::optional<Change> Document::State::convert_case(bool upper) {
   const std::size_t size = detail::sum_of(root).bytes;
-  std::string scratch;
-  scratch.reserve(detail::kMaxPiece);
   ConvertedBytes converted_bytes;
   std::size_t offset = 0;
   std::size_t first_changed = size;
@@ -80,20 +81,17 @@ std::optional<Change> Document::State::convert_case(bool upper) {
     const std::string_view old_bytes = piece.view();
     const std::size_t at = offset;
     offset += old_bytes.size();
-    scratch.assign(old_bytes);
-    if (upper) {
-      text::to_upper(scratch, encoding);
-    } else {
-      text::to_lower(scratch, encoding);
-    }
-    if (std::memcmp(scratch.data(), old_bytes.data(), old_bytes.size()) == 0) {
+    char* const to = converted_bytes.take(old_bytes.size(), size - at);
+    const bool changed = upper ? text::to_upper_copy(old_bytes, to, encoding)
+                               : text::to_lower_copy(old_bytes, to, encoding);
+    if (!changed) {
+      converted_bytes.give_back(old_bytes.size());
       return false;
     }
+    const std::string_view new_bytes(to, old_bytes.size());
     if (first_changed == size) {
-      first_changed = at + first_difference(scratch, old_bytes);
+      first_changed = at + first_difference(new_bytes, old_bytes);
     }
-    char* const to = converted_bytes.take(scratch.size(), size - at);
-    std::memcpy(to, scratch.data(), scratch.size());
     // Letters change into letters of the same length, so the counts stay.
     converted = {converted_bytes.chunk(), to, piece.counts};
     last_changed = {at, old_bytes.data(), to, old_bytes.size()};

@@ -1,7 +1,5 @@
 #include "document/document.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -190,8 +188,7 @@ Change Document::replace(std::size_t begin, std::size_t end, std::string_view by
   if (!is_char_boundary(begin) || !is_char_boundary(end)) {
     throw std::invalid_argument("document: an edit must start and end between characters");
   }
-  if (state.encoding == text::Encoding::kUtf8 &&
-      !g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) {
+  if (state.encoding == text::Encoding::kUtf8 && !text::is_utf8(bytes)) {
     throw std::invalid_argument("document: inserted bytes are not UTF-8");
   }
   if (begin == end && bytes.empty()) {

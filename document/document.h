@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text8.h"
+#include "text/codec.h"
 
 namespace filemap::document {
 

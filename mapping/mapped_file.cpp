@@ -11,13 +11,15 @@
 
 #include "mapping/unique_fd.h"
 #include "mapping/view_text.h"
+#include "mapping/write_all.h"
 
 namespace filemap {
 namespace {
 
-// kNullHandle and INVALID_HANDLE_VALUE are negative, so they never reach the OS as descriptors.
-bool is_descriptor(Handle handle) {
-  return handle >= 0;
+// A file no one may write is read-only to this program too, though root's open would succeed.
+bool grants_write(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
 // O_NONBLOCK only for the open itself, so that a device that waits (for a carrier, a peer)
@@ -28,7 +30,7 @@ UniqueFd open_existing(const std::string& name) {
     return {};
   }
   UniqueFd file(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file) {
+  if (!file || !grants_write(file.get())) {
     return {};
   }
   const int flags = fcntl(file.get(), F_GETFL);
@@ -61,19 +63,41 @@ std::uint64_t present_length(Handle handle) {
              : 0;
 }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    // A write that takes nothing means there is no room.
-    if (written <= 0) {
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
+// Takes the room for the text from the start, holes of a sparse file included, before any byte
+// is written. fallocate(2) rather than posix_fallocate, whose fallback for file systems that
+// cannot reserve writes zeros into the file. Where the file cannot reserve, the write is tried.
+bool reserve_room(int fd, std::size_t length) {
+  struct stat before {};
+  if (length == 0 || fstat(fd, &before) != 0) {
+    return true;
   }
-  return true;
+  int result = 0;
+  do {
+    result = fallocate(fd, 0, 0, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    return true;
+  }
+  const int error = errno;
+  if (error == EOPNOTSUPP || error == ENOSYS || error == ENODEV || error == ESPIPE ||
+      error == EINVAL) {
+    return true;
+  }
+  // A reservation that ran out of room may have left part of the new length behind.
+  struct stat after {};
+  if (fstat(fd, &after) == 0 && after.st_size > before.st_size) {
+    (void)ftruncate(fd, before.st_size);
+  }
+  return false;
+}
+
+// A device or pipe that keeps nothing to flush reports EINVAL or EROFS.
+bool flush_to_device(int fd) {
+  int result = 0;
+  do {
+    result = fdatasync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || errno == EINVAL || errno == EROFS;
 }
 
 }  // namespace
@@ -85,10 +109,14 @@ std::optional<Handle> open_file(MappedFileState& state, const std::string& name)
   const off_t end = file ? lseek(file.get(), 0, SEEK_END) : -1;
   if (end < 0) {
     state.FileHandle = INVALID_HANDLE_VALUE;
+    state.file_name.clear();
+    state.saved = false;
     return std::nullopt;
   }
   state.FileHandle = file.release();
   state.FileSize = static_cast<std::uint64_t>(end);
+  state.file_name = name;
+  state.saved = false;
   return state.FileHandle;
 }
 
@@ -119,35 +147,56 @@ std::optional<std::string> map_and_read(MappedFileState& state, std::size_t max_
   if (state.MapView == nullptr) {
     return std::nullopt;
   }
-  const std::uint64_t limit =
-      std::min({state.FileSize, std::uint64_t{state.view_length}, present_length(state.MapHandle)});
-  return read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length);
+  // Measured before the copy, so that a change made while it runs shows as a change later.
+  const std::optional<FileVersion> source = version_of_descriptor(state.MapHandle);
+  // Past the file's present end the guarded read stops at the first page the file no longer
+  // backs, so the file's present length needs no clamp of its own.
+  const std::uint64_t limit = std::min(state.FileSize, std::uint64_t{state.view_length});
+  ViewText read = read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length);
+  state.read_from = source;
+  // A page the file still holds that could not be read is an I/O error, not a cut.
+  state.read_whole = !read.fault_at || present_length(state.MapHandle) <= *read.fault_at;
+  return std::move(read.text);
 }
 
 SaveOutcome save_text(MappedFileState& state, std::string_view text) {
   if (!is_descriptor(state.FileHandle)) {
     return SaveOutcome::kNoFile;
   }
-  if (lseek(state.FileHandle, 0, SEEK_SET) < 0 || !write_all(state.FileHandle, text)) {
+  const int fd = state.FileHandle;
+  if (lseek(fd, 0, SEEK_SET) < 0 || !reserve_room(fd, text.size())) {
     return SaveOutcome::kFailed;
   }
+  const std::size_t written = write_all(fd, text);
+  if (written < text.size()) {
+    return written > 0 ? SaveOutcome::kPartlyWritten : SaveOutcome::kFailed;
+  }
+  if (!flush_to_device(fd)) {
+    return SaveOutcome::kFailed;
+  }
+  state.saved = true;
   return SaveOutcome::kWritten;
 }
 
-void close_all(MappedFileState& state) {
+CloseOutcome close_all(MappedFileState& state) {
   // Only what the state holds now is released. A file opened before the latest open, a mapping
   // made before the latest create mapping and a view mapped before the latest map and read stay
   // open until the process ends: each value has one slot, and obtaining a new one overwrites it.
   if (state.MapView != nullptr) {
     munmap(const_cast<char*>(state.MapView), state.view_length);
   }
+  // A file system that writes back on close (NFS) reports a lost write there; the mapping's
+  // descriptor, closed first, may be the one that hears it.
+  bool lost = false;
   if (is_descriptor(state.MapHandle)) {
-    close(state.MapHandle);
+    lost = close(state.MapHandle) != 0;
   }
   if (is_descriptor(state.FileHandle)) {
-    close(state.FileHandle);
+    lost = close(state.FileHandle) != 0 || lost;
   }
+  const bool saved = state.saved;
   state = MappedFileState{};
+  return saved && lost ? CloseOutcome::kWriteBackFailed : CloseOutcome::kClosed;
 }
 
 }  // namespace filemap

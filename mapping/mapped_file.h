@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "mapping/file_version.h"
+
 namespace filemap {
 
 // A handle is a descriptor number; the window shows it as 32-bit hex.
@@ -20,6 +22,12 @@ inline constexpr Handle INVALID_HANDLE_VALUE = -1;
 // stores. Not 0, because descriptor 0 is standard input.
 inline constexpr Handle kNullHandle = -2;
 
+// Whether a handle names a descriptor the system gave: neither start value nor failure marker is
+// ever passed to the system.
+[[nodiscard]] constexpr bool is_descriptor(Handle handle) {
+  return handle >= 0;
+}
+
 // Held by value by the window for its whole life. One slot per value: obtaining a new file,
 // mapping or view overwrites the old one without releasing it; only close_all releases.
 struct MappedFileState {
@@ -31,6 +39,14 @@ struct MappedFileState {
   // A Win32 mapping object and view know their own lengths; a descriptor and an address do not.
   std::uint64_t map_length = 0;  // the file's length when the mapping object was made
   std::size_t view_length = 0;   // the length given to mmap for MapView
+
+  std::string file_name;  // the name the open file was opened by, as given
+  bool saved = false;     // a save has written to the open file
+
+  // What the last map and read copied its text from, as it was then, and whether the text holds
+  // all of the file up to its first zero byte or its end.
+  std::optional<FileVersion> read_from;
+  bool read_whole = true;
 };
 
 enum class CreateMappingOutcome { kCreated, kFailed, kSkipped };
@@ -40,14 +56,21 @@ struct CreateMappingResult {
 };
 
 enum class SaveOutcome {
-  kWritten,  // every byte went to the open file
-  kFailed,   // an open file did not take the whole text (disk full, I/O error)
-  kNoFile,   // no usable file: before any open, after a failed open or after close_all
+  kWritten,        // every byte went to the open file and is on its device
+  kFailed,         // the text could not be saved: no room for it, or the device did not take it
+  kPartlyWritten,  // the write stopped after some of the file's bytes were overwritten
+  kNoFile,         // no usable file: before any open, after a failed open or after close_all
+};
+
+enum class CloseOutcome {
+  kClosed,
+  kWriteBackFailed,  // closing the file after a save reported that written bytes were lost
 };
 
 // Opens an existing file for reading and writing; the earlier file's descriptor stays open.
-// nullopt when it cannot be opened, also when it has no end position (a FIFO, a terminal);
-// FileHandle then holds INVALID_HANDLE_VALUE.
+// nullopt when it cannot be opened, also when it has no end position (a FIFO, a terminal) or
+// its mode grants no one write permission (root may write it anyway); FileHandle then holds
+// INVALID_HANDLE_VALUE.
 [[nodiscard]] std::optional<Handle> open_file(MappedFileState& state, const std::string& name);
 
 // Skipped after a failed open; fails on an empty file and when FileHandle names no open file.
@@ -55,15 +78,19 @@ enum class SaveOutcome {
 
 // Maps a read-only view of the whole mapping object and copies the file's text out of it: at
 // most FileSize bytes, never past the view or the file's present end, up to the first zero
-// byte. nullopt when no view can be mapped. Throws std::bad_alloc (with the new view stored)
-// when the copy cannot be allocated or would be longer than max_text_length.
+// byte. Records in read_from and read_whole what the text came from and whether a page the
+// file still holds could not be read. nullopt when no view can be mapped. Throws
+// std::bad_alloc (with the new view stored) when the copy cannot be allocated or would be
+// longer than max_text_length.
 [[nodiscard]] std::optional<std::string> map_and_read(MappedFileState& state,
                                                       std::size_t max_text_length = SIZE_MAX);
 
-// Writes the text over the file's beginning; the file is not cut short and FileSize stays.
+// Writes the text over the file's beginning and waits until it is on the device; the file is not
+// cut short and FileSize stays. Room for the text is taken first where the file system can
+// reserve it, so that a full disk fails the save before any byte changes.
 [[nodiscard]] SaveOutcome save_text(MappedFileState& state, std::string_view text);
 
 // Unmaps the view, closes the mapping, closes the file, then returns the state to its start.
-void close_all(MappedFileState& state);
+CloseOutcome close_all(MappedFileState& state);
 
 }  // namespace filemap

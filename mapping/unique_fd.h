@@ -20,7 +20,7 @@ class UniqueFd {
   ~UniqueFd() { reset(); }
 
   explicit operator bool() const { return fd_ >= 0; }
-  int get() const { return fd_; }
+  [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] int release() { return std::exchange(fd_, -1); }
   void reset(int fd = -1) {
     if (fd_ >= 0) {

@@ -1,14 +1,14 @@
 #include "mapping/view_text.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "mapping/fault_guard.h"
+#include "memory/huge_pages.h"
 
 namespace filemap {
 namespace {
@@ -18,11 +18,11 @@ namespace {
 constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 std::size_t page_size() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   return size;
 }
 
-// A fault means the file ends before that page; every byte before it is still backed.
+// Every byte before a faulting page is still backed.
 std::size_t offset_of_page(const char* view, const char* fault) {
   return static_cast<std::size_t>(fault - view) & ~(page_size() - 1);
 }
@@ -33,8 +33,13 @@ std::size_t round_up_to_page(std::size_t length) {
   return (length + page_size() - 1) & ~(page_size() - 1);
 }
 
-// The text's length among the view's first `end` bytes, found without copying.
-std::size_t text_length_within(const char* view, std::size_t limit) {
+void note_fault(std::optional<std::size_t>& fault_at, std::size_t offset) {
+  fault_at = std::min(fault_at.value_or(offset), offset);
+}
+
+// The text's length among the view's first `limit` bytes, found without copying.
+std::size_t text_length_within(const char* view, std::size_t limit,
+                               std::optional<std::size_t>& fault_at) {
   volatile std::size_t end = limit;
   volatile std::size_t scanned = 0;
   auto scan = [&]() noexcept {
@@ -49,63 +54,62 @@ std::size_t text_length_within(const char* view, std::size_t limit) {
   };
   while (const char* fault = read_guarded(view, round_up_to_page(end), scan)) {
     end = offset_of_page(view, fault);
+    note_fault(fault_at, end);
     scanned = std::min(std::size_t{scanned}, std::size_t{end});
   }
   return end;
 }
 
-// Faulting in a text of many megabytes 4 KiB page by page costs more than filling it, so its
-// pages are asked to be huge where the system offers that.
-void reserve_text(std::string& text, std::size_t n) {
-  text.reserve(n);
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (n < 2 * kHugePage) {
-    return;
+// Appends the text among the view's first `limit` bytes to `text`, whose room is already taken.
+// Only the zero search and the copy of one piece into a buffer of our own run guarded; the string
+// grows outside the guard, so that a fault never leaves the string's own code half done. A fault
+// ends the text at the faulting page: the piece is copied again up to there. The last page reads
+// as zeros past a new end, where the zero search stops.
+void copy_text(const char* view, std::size_t limit, std::string& text,
+               std::optional<std::size_t>& fault_at) {
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  std::size_t end = limit;
+  while (text.size() < end) {
+    const std::size_t offset = text.size();
+    std::size_t length = std::min(kPiece, end - offset);
+    bool ends_at_zero = false;
+    auto copy = [&]() noexcept {
+      if (const void* zero = std::memchr(view + offset, 0, length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - (view + offset));
+        ends_at_zero = true;
+      }
+      std::memcpy(piece.get(), view + offset, length);
+    };
+    if (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
+      end = std::min(end, offset_of_page(view, fault));
+      note_fault(fault_at, end);
+      continue;
+    }
+    text.append(piece.get(), length);
+    if (ends_at_zero) {
+      return;
+    }
   }
-  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + n) & ~(kHugePage - 1);
-  // Only advice: where it is refused the pages are small, and nothing else changes.
-  (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
 
-std::string read_view_text(const char* view, std::size_t limit, std::size_t max_text_length) {
+ViewText read_view_text(const char* view, std::size_t limit, std::size_t max_text_length) {
+  ViewText read;
   if (limit > max_text_length) {
-    limit = text_length_within(view, max_text_length + 1);
+    limit = text_length_within(view, max_text_length + 1, read.fault_at);
     if (limit > max_text_length) {
       throw std::bad_alloc();
     }
   } else if (limit > kPiece) {
     // A file may stop at a zero byte long before its length (a sparse image): room is taken
     // for the whole length only when the text goes on past its first piece.
-    const std::size_t first = text_length_within(view, kPiece);
+    const std::size_t first = text_length_within(view, kPiece, read.fault_at);
     limit = first < kPiece ? first : limit;
   }
-
-  // Volatile, as the progress of a read that a fault may leave in the middle.
-  volatile std::size_t end = limit;
-  std::string text;
-  reserve_text(text, end);
-  // A fault inside append comes before that piece is counted; the next round copies the piece
-  // again, up to the faulting page. The last page reads as zeros past a new end, where the
-  // zero search stops.
-  auto copy = [&]() noexcept {
-    while (text.size() < end) {
-      const char* piece = view + text.size();
-      std::size_t length = std::min(kPiece, end - text.size());
-      if (const void* zero = std::memchr(piece, 0, length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(zero) - piece);
-        end = text.size() + length;
-      }
-      text.append(piece, length);
-    }
-  };
-  while (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
-    end = std::min(std::size_t{end}, offset_of_page(view, fault));
-  }
-  return text;
+  memory::reserve_in_huge_pages(read.text, limit);
+  copy_text(view, limit, read.text, read.fault_at);
+  return read;
 }
 
 }  // namespace filemap

@@ -1,12 +1,17 @@
 #include <new>
 #include <utility>
 
-#include "text/text8.h"
-#include "text/text_buffer.h"
-#include "text/utf8.h"
-#include "text/windows1251.h"
+#include "memory/huge_pages.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
+#include "text/detail/utf8.h"
+#include "text/detail/windows1251.h"
 
 namespace filemap::text {
+
+bool is_utf8(std::string_view bytes) {
+  return utf8::is_valid(bytes);
+}
 
 Decoded decode(std::string_view bytes, std::size_t max_length) {
   const Encoding encoding = utf8::is_valid(bytes) ? Encoding::kUtf8 : Encoding::kWindows1251;
@@ -30,7 +35,7 @@ std::string decode_as(std::string_view bytes, Encoding encoding, std::size_t max
     if (bytes.size() > max_length) {
       throw std::bad_alloc();
     }
-    return copy_text(bytes);
+    return memory::copy_in_huge_pages(bytes);
   }
   // A windows-1251 character takes at most three bytes of UTF-8. When even that fits, counting
   // the exact length first is skipped: room reserved but never written costs address space only.
@@ -40,7 +45,7 @@ std::string decode_as(std::string_view bytes, Encoding encoding, std::size_t max
     throw std::bad_alloc();
   }
   std::string text;
-  reserve_text(text, room);
+  memory::reserve_in_huge_pages(text, room);
   windows1251::append_decoded(text, bytes);
   return text;
 }

@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "text/block.h"
-#include "text/cyrillic_block.h"
-#include "text/text8.h"
-#include "text/text_buffer.h"
-#include "text/utf8.h"
-#include "text/windows1251.h"
+#include "memory/huge_pages.h"
+#include "text/codec.h"
+#include "text/detail/block.h"
+#include "text/detail/cyrillic_block.h"
+#include "text/detail/utf8.h"
+#include "text/detail/windows1251.h"
 
 namespace filemap::text {
 
@@ -40,7 +40,7 @@ const unsigned char* first_unencodable(const unsigned char* p, const unsigned ch
 }  // namespace
 
 std::string encode(std::string_view utf8, Encoding encoding) {
-  return encoding == Encoding::kUtf8 ? copy_text(utf8) : windows1251::encode(utf8);
+  return encoding == Encoding::kUtf8 ? memory::copy_in_huge_pages(utf8) : windows1251::encode(utf8);
 }
 
 bool can_hold(std::string_view utf8, Encoding encoding) {
@@ -51,10 +51,10 @@ bool can_hold(std::string_view utf8, Encoding encoding) {
 
 std::string filter_insertion(std::string_view utf8, Encoding encoding) {
   if (encoding == Encoding::kUtf8) {
-    return copy_text(utf8);
+    return memory::copy_in_huge_pages(utf8);
   }
   std::string kept;
-  reserve_text(kept, utf8.size());
+  memory::reserve_in_huge_pages(kept, utf8.size());
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const unsigned char* const end = p + utf8.size();
   while (p < end) {

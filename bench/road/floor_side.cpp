@@ -11,7 +11,8 @@
 
 #include "mapping/unique_fd.h"
 #include "road/road.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::bench::road {
 namespace {

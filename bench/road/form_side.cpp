@@ -4,13 +4,6 @@
 #include "road/road.h"
 
 namespace filemap::bench::road {
-namespace {
-
-void click(Gtk::Button& button) {
-  g_signal_emit_by_name(button.gobj(), "clicked");
-}
-
-}  // namespace
 
 void drive_form(Gtk::Application& application, const Scenario& scenario) {
   const std::string& path = scenario.path;
@@ -20,7 +13,7 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
   form->Edit1->set_text(path);
   click(*form->Button2);
   click(*form->Button3);
-  if (form->mapped_file.MapHandle < 0) {
+  if (!is_descriptor(form->mapped_file.MapHandle)) {
     fail("Form1 did not open and map " + path);
   }
   Clicks clicks;

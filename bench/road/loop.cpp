@@ -57,18 +57,6 @@ void run_for(std::chrono::milliseconds span) {
   run_until([] { return false; }, span);
 }
 
-bool run_until(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
-  const auto deadline = Clock::now() + bound;
-  // Wakes the loop, so that the deadline and a condition met outside it are seen.
-  const guint tick = g_timeout_add(
-      10, [](gpointer) { return gboolean{G_SOURCE_CONTINUE}; }, nullptr);
-  while (!condition() && Clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  g_source_remove(tick);
-  return condition();
-}
-
 double longest_stall(std::chrono::milliseconds span) {
   struct Watch {
     Clock::time_point due;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/support.h"
+#include "tests/support/main_loop.h"
 
 namespace filemap::bench::road {
 
@@ -54,9 +55,10 @@ class FrameWatch {
   std::optional<Clock::time_point> painted_;
 };
 
+using filemap::testing::click;
+using filemap::testing::run_until;
+
 void run_for(std::chrono::milliseconds span);
-// The main loop runs until the condition holds or the bound has passed; returns the condition.
-bool run_until(const std::function<bool()>& condition, std::chrono::milliseconds bound);
 // The largest delay of a 20 ms timer past its due time, while the main loop runs for the span.
 [[nodiscard]] double longest_stall(std::chrono::milliseconds span);
 

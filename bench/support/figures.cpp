@@ -48,12 +48,12 @@ class Collector : public benchmark::BenchmarkReporter {
     }
   }
 
-  const Result* find(const std::string& name) const {
+  [[nodiscard]] const Result* find(const std::string& name) const {
     const auto found = results_.find(name);
     return found == results_.end() ? nullptr : &found->second;
   }
 
-  const std::map<std::string, Result>& results() const { return results_; }
+  [[nodiscard]] const std::map<std::string, Result>& results() const { return results_; }
 
  private:
   std::map<std::string, Result> results_;

@@ -1,28 +1,26 @@
-#include <sys/mman.h>
-
 #include <new>
 
+#include "memory/huge_pages.h"
 #include "support/support.h"
 
 namespace filemap::bench {
 
 FreshMemory fresh_memory(std::size_t size, Pages pages) {
-  constexpr std::size_t kHugePage = 2 * kMiB;
-  char* memory = nullptr;
+  using memory::kHugePage;
+  char* buffer = nullptr;
   if (pages == Pages::kSmall || size < 2 * kHugePage) {
-    memory = static_cast<char*>(std::malloc(size));
+    buffer = static_cast<char*>(std::malloc(size));
   } else {
     const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
-    memory = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
-    if (memory != nullptr) {
-      // Only advice: where it is refused the pages are small.
-      (void)::madvise(memory, rounded, MADV_HUGEPAGE);
+    buffer = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
+    if (buffer != nullptr) {
+      memory::advise_huge_pages(buffer, rounded);
     }
   }
-  if (memory == nullptr && size > 0) {
+  if (buffer == nullptr && size > 0) {
     throw std::bad_alloc();
   }
-  return FreshMemory(memory);
+  return FreshMemory(buffer);
 }
 
 }  // namespace filemap::bench

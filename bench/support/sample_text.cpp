@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "mapping/write_all.h"
 #include "support/support.h"
 
 namespace filemap::bench {
@@ -133,17 +134,10 @@ void write_file(const std::string& path, std::string_view bytes, std::size_t cop
     throw std::system_error(errno, std::generic_category(), "open " + path);
   }
   for (std::size_t copy = 0; copy < copies; ++copy) {
-    for (std::string_view rest = bytes; !rest.empty();) {
-      const ssize_t written = ::write(fd, rest.data(), rest.size());
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written <= 0) {
-        const int error = written < 0 ? errno : ENOSPC;
-        ::close(fd);
-        throw std::system_error(error, std::generic_category(), "write " + path);
-      }
-      rest.remove_prefix(static_cast<std::size_t>(written));
+    if (write_all(fd, bytes) != bytes.size()) {
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category(), "write " + path);
     }
   }
   ::close(fd);

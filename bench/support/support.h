@@ -1,5 +1,6 @@
-// What every benchmark program here shares: a scratch folder for generated files, the sample
-// texts, and a run of Google Benchmark that prints each figure beside its floor or peer.
+// What every benchmark program here shares: a temporary folder for generated files (the tests'
+// own), the sample texts, and a run of Google Benchmark that prints each figure beside its floor
+// or peer (the README's Performance section says what those words mean).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,25 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace filemap::bench {
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 inline constexpr double kNoTarget = std::numeric_limits<double>::infinity();
 
-// A fresh folder under /tmp, removed with everything in it when the program ends.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  [[nodiscard]] std::string file(std::string_view name) const;
-  [[nodiscard]] std::uint64_t free_bytes() const;
-
- private:
-  std::string path_;
-};
+using filemap::testing::TempFolder;
 
 enum class Lines { kLatin, kCyrillic1251, kCyrillicUtf8 };
 

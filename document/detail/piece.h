@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text8.h"
+#include "text/codec.h"
 
 namespace filemap::document::detail {
 

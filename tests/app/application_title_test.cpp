@@ -1,4 +1,4 @@
-#include "app/application_title.h"
+#include "app/toolkit/application_title.h"
 
 #include <gtest/gtest.h>
 

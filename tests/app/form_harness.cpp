@@ -1,33 +1,8 @@
 #include "form_harness.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
-#include <chrono>
-
 namespace filemap::app::testing {
-
-void flush_events() {
-  while (g_main_context_pending(nullptr)) {
-    g_main_context_iteration(nullptr, FALSE);
-  }
-}
-
-bool run_until(const std::function<bool()>& condition) {
-  // A bound on a hang, not a measured time: the conditions hold within milliseconds.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  // Wakes the loop now and then, so that a condition met outside it is seen.
-  auto tick = Glib::signal_timeout().connect([] { return true; }, 10);
-  while (!condition() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  tick.disconnect();
-  return condition();
-}
-
-void click(Gtk::Button& button) {
-  g_signal_emit_by_name(button.gobj(), "clicked");
-}
 
 std::vector<Gtk::MessageDialog*> message_boxes() {
   std::vector<Gtk::MessageDialog*> boxes;
@@ -54,7 +29,7 @@ void collect_button_labels(Gtk::Widget& widget, std::vector<std::string>& labels
 
 }  // namespace
 
-std::optional<SeenBox> close_message_box() {
+std::optional<SeenBox> close_message_box(Gtk::ResponseType answer) {
   const auto boxes = message_boxes();
   if (boxes.size() != 1) {
     return std::nullopt;
@@ -68,7 +43,7 @@ std::optional<SeenBox> close_message_box() {
   collect_button_labels(box, seen.buttons);
   const Gtk::Widget* ok = box.get_widget_for_response(Gtk::ResponseType::OK);
   seen.ok_is_default = ok != nullptr && box.get_default_widget() == ok;
-  box.response(Gtk::ResponseType::OK);
+  box.response(answer);
   run_until([] { return message_boxes().empty(); });
   // The box is destroyed on the next idle.
   flush_events();

@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "app/unit1.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/temp_folder.h"
 
 namespace filemap::app::testing {
 
+using filemap::testing::click;
+using filemap::testing::flush_events;
 using filemap::testing::read_file;
+using filemap::testing::run_until;
 using filemap::testing::TempFolder;
 
 // The test program's title, made from its executable's name as the program's own is.
 inline constexpr char kTitle[] = "app_tests";
-
-// Runs the main loop until nothing is pending.
-void flush_events();
-// Runs the main loop until the condition holds, for at most a few seconds; returns it.
-bool run_until(const std::function<bool()>& condition);
-
-void click(Gtk::Button& button);
 
 // What a message box shows, read before it is closed.
 struct SeenBox {
@@ -42,8 +39,8 @@ struct SeenBox {
 
 // The message boxes open now.
 [[nodiscard]] std::vector<Gtk::MessageDialog*> message_boxes();
-// Reads the one open message box and answers it with OK; nullopt when none is open.
-std::optional<SeenBox> close_message_box();
+// Reads the one open message box and answers it (with OK unless told); nullopt when none is open.
+std::optional<SeenBox> close_message_box(Gtk::ResponseType answer = Gtk::ResponseType::OK);
 // Expects exactly one box open, showing this text the way the program's boxes do; closes it.
 void expect_box(std::string_view text, Gtk::MessageType type = Gtk::MessageType::OTHER);
 

@@ -156,8 +156,8 @@ TEST_F(Layout, AMessageBoxStandsInTheMiddleOfTheScreen) {
   ASSERT_TRUE(run_until([&box] { return box.get_mapped(); }));
   const ScreenBox shown = screen_box(box);
   // The test's screen is 1280 x 1024.
-  EXPECT_NEAR(shown.x, (1280 - shown.width) / 2, 1);
-  EXPECT_NEAR(shown.y, (1024 - shown.height) / 2, 1);
+  EXPECT_NEAR(shown.x, (1280 - shown.width) / 2.0, 1);
+  EXPECT_NEAR(shown.y, (1024 - shown.height) / 2.0, 1);
 }
 
 TEST_F(Layout, TheWindowShowsTheProgramsIcon) {

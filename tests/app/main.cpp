@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
 
-#include "app/application_title.h"
 #include "app/resources.h"
+#include "app/toolkit/application_title.h"
 
 int main(int argc, char* argv[]) {
   // Before GTK sees the command line: GoogleTest takes its own options out of it.

@@ -43,6 +43,12 @@ TEST(Shown, AfterSaveOnlyAFailedWriteSpeaks) {
   EXPECT_EQ(message_after_save(SaveOutcome::kWritten), std::nullopt);
   EXPECT_EQ(message_after_save(SaveOutcome::kNoFile), std::nullopt);
   EXPECT_EQ(message_after_save(SaveOutcome::kFailed), "Невозможно сохранить изменения в файл.");
+  EXPECT_EQ(message_after_save(SaveOutcome::kPartlyWritten),
+            "Невозможно сохранить изменения в файл. Файл мог быть перезаписан частично.");
+  EXPECT_EQ(message_after_close_all(CloseOutcome::kClosed), std::nullopt);
+  EXPECT_EQ(message_after_close_all(CloseOutcome::kWriteBackFailed),
+            "Невозможно сохранить изменения в файл.");
+  EXPECT_EQ(question_before_save(SaveRisk::kNone), std::nullopt);
 }
 
 TEST(ErrorBoxText, OutOfMemoryGetsItsFullStop) {

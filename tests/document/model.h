@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "document/document.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::document::testing {
 

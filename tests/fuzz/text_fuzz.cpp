@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "text/case_conversion.h"
-#include "text/text8.h"
-#include "text/windows1251_loops.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
+#include "text/detail/case_conversion.h"
+#include "text/detail/windows1251_loops.h"
 
 namespace {
 

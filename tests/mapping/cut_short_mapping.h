@@ -17,9 +17,9 @@ class CutShortMapping {
   CutShortMapping(const CutShortMapping&) = delete;
   CutShortMapping& operator=(const CutShortMapping&) = delete;
 
-  const char* view() const { return view_; }
+  [[nodiscard]] const char* view() const { return view_; }
   // The file's bytes before it was cut.
-  const std::string& bytes() const { return bytes_; }
+  [[nodiscard]] const std::string& bytes() const { return bytes_; }
 
  private:
   std::string bytes_;

@@ -16,13 +16,13 @@ constexpr int kEarlierHandlerRan = 42;
 // A file of three pages cut to one: the second and third pages fault.
 class FaultGuardTest : public ::testing::Test {
  protected:
-  char touch(std::size_t offset) const {
+  [[nodiscard]] char touch(std::size_t offset) const {
     return static_cast<const volatile char*>(mapping.view())[offset];
   }
 
   // Runs a read of the byte at `offset` with the guard set over the view's first `guarded` bytes.
-  const char* guarded_touch(std::size_t guarded, std::size_t offset) const {
-    auto read = [this, offset]() noexcept { touch(offset); };
+  [[nodiscard]] const char* guarded_touch(std::size_t guarded, std::size_t offset) const {
+    auto read = [this, offset]() noexcept { (void)touch(offset); };
     return read_guarded(mapping.view(), guarded, read);
   }
 
@@ -85,7 +85,7 @@ TEST_F(FaultGuardDeathTest, FaultAfterAGuardedReadGoesToTheEarlierHandler) {
         limit_child();
         install_earlier_handler();
         (void)guarded_touch(3 * page, 0);
-        touch(2 * page);
+        (void)touch(2 * page);
         _exit(0);
       },
       ::testing::ExitedWithCode(kEarlierHandlerRan), "");
@@ -118,7 +118,7 @@ TEST_F(FaultGuardDeathTest, FaultOutsideAGuardStillKillsWithTheDefaultAction) {
         limit_child();
         signal(SIGBUS, SIG_DFL);
         (void)guarded_touch(3 * page, 0);
-        touch(2 * page);
+        (void)touch(2 * page);
         _exit(0);
       },
       ::testing::KilledBySignal(SIGBUS), "");

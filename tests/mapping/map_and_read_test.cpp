@@ -6,7 +6,10 @@
 #include <new>
 #include <vector>
 
+#include <fstream>
+
 #include "mapped_file_test.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace filemap::testing {
 namespace {
@@ -139,7 +142,7 @@ class CutShortTest : public MappedFileTest {
 
   void cut_to(std::size_t length) { ASSERT_EQ(truncate(path.c_str(), length), 0); }
 
-  std::vector<std::size_t> lengths() const {
+  [[nodiscard]] std::vector<std::size_t> lengths() const {
     const std::size_t page = page_size();
     return {0, 1, page - 1, page, page + 904, 2 * page, 3 * page - 1};
   }
@@ -157,6 +160,7 @@ TEST_F(CutShortTest, AfterTheMappingWasMadeGivesTheBytesThatRemain) {
     cut_to(length);
 
     EXPECT_EQ(map_and_read(s), bytes.substr(0, length));
+    EXPECT_TRUE(s.read_whole) << "a cut is the file's new end, not a failed read";
     close_all(s);
   }
 }
@@ -168,6 +172,67 @@ TEST_F(CutShortTest, AfterAnEarlierViewGivesTheBytesThatRemain) {
 
   EXPECT_EQ(map_and_read(state), bytes.substr(0, page_size() + 904));
   munmap(const_cast<char*>(first_view), state.view_length);
+}
+
+TEST_F(MapAndReadTest, RecordsWhatTheTextWasReadFrom) {
+  const std::string path = open_mapped("text");
+
+  ASSERT_TRUE(map_and_read(state).has_value());
+
+  EXPECT_EQ(state.read_from, version_at(path));
+  EXPECT_TRUE(state.read_whole);
+}
+
+// A page that the file holds but the system cannot give raises SIGBUS, as a bad block does: on
+// a full tmpfs, touching a hole needs a page that cannot be had.
+TEST_F(MapAndReadTest, APageThatCannotBeReadEndsTheTextAndIsReported) {
+  const SmallTmpfs disk(64 << 10);
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string first_page(page_size(), 'a');
+  const std::string path = disk.file("file");
+  std::ofstream(path, std::ios::binary) << first_page;
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(3 * page_size())), 0);
+  disk.fill();
+  ASSERT_TRUE(open_file(state, path).has_value());
+  ASSERT_EQ(create_mapping(state).outcome, CreateMappingOutcome::kCreated);
+
+  EXPECT_EQ(map_and_read(state), first_page);
+
+  EXPECT_FALSE(state.read_whole);
+}
+
+// Room for the whole length is taken only when the text goes on past its first piece: a sparse
+// file that starts with a short text needs no copy of its length (the view alone is that long).
+[[noreturn]] void read_sparse_text_and_report_peak(const std::string& path, std::uint64_t length) {
+  const auto size_kib = [](const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(field, 0) == 0) {
+        return std::stoull(line.substr(std::string_view(field).size()));
+      }
+    }
+    return 0ULL;
+  };
+  // A forked child's peak starts at its size.
+  const std::uint64_t before = size_kib("VmSize:") << 10;
+  MappedFileState s;
+  if (!open_file(s, path) || create_mapping(s).outcome != CreateMappingOutcome::kCreated ||
+      map_and_read(s) != "abc") {
+    _exit(10);
+  }
+  const std::uint64_t peak = size_kib("VmPeak:") << 10;
+  _exit(peak - before < length + (std::uint64_t{256} << 20) ? 0 : 11);
+}
+
+TEST_F(MapAndReadTest, ASparseFileTakesNoRoomForItsLength) {
+  constexpr std::uint64_t kLength = std::uint64_t{4} << 30;
+  const std::string path = folder.write("sparse", "abc");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kLength)), 0);
+
+  EXPECT_EXIT(read_sparse_text_and_report_peak(path, kLength), ::testing::ExitedWithCode(0), "");
 }
 
 // A sparse file costs no disk; it reads as zeros wherever nothing was written.

@@ -17,7 +17,7 @@ class MappedFileTest : public ::testing::Test {
 
   // A file of these bytes, opened and with its mapping made; gives the file's path.
   std::string open_mapped(std::string_view bytes, const std::string& name = "file") {
-    const std::string path = folder.write(name, bytes);
+    std::string path = folder.write(name, bytes);
     EXPECT_TRUE(open_file(state, path).has_value());
     EXPECT_EQ(create_mapping(state).outcome, CreateMappingOutcome::kCreated);
     return path;

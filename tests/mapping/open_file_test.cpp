@@ -43,7 +43,7 @@ TEST_F(OpenTest, FailsAndKeepsTheRestOfTheStateWithoutLeakingADescriptor) {
        [](const TempFolder& f) { return f.path() + "/" + std::string(NAME_MAX + 1, 'a'); }},
       {"FIFO",
        [](const TempFolder& f) {
-         const std::string fifo = f.path() + "/fifo";
+         std::string fifo = f.path() + "/fifo";
          EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
          return fifo;
        }},
@@ -99,13 +99,27 @@ TEST_F(OpenTest, SecondOpenChangesOnlyTheFileAndKeepsTheFirstOpen) {
   close(first.FileHandle);
 }
 
-// Root may write any file, so the read-only case runs in a child with nobody's ids.
+// Root may write any file, so the case of a file that grants write to others than its user runs
+// in a child with nobody's ids as well.
 constexpr uid_t kNobody = 65534;
 
 void expect_open_fails_on_read_only(const std::string& path) {
   MappedFileState s;
   EXPECT_FALSE(open_file(s, path).has_value());
   EXPECT_EQ(s.FileHandle, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(OpenTest, AnyWriteBitMakesAFileWritable) {
+  for (const mode_t mode : {0200, 0020, 0002, 0644}) {
+    SCOPED_TRACE(mode);
+    const std::string path = folder.write("file", "text");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    MappedFileState s;
+    if (geteuid() == 0 || mode == 0200 || mode == 0644) {
+      EXPECT_TRUE(open_file(s, path).has_value());
+    }
+    close_all(s);
+  }
 }
 
 [[noreturn]] void open_as_nobody(const std::string& path) {
@@ -131,8 +145,9 @@ void expect_open_fails_on_read_only(const std::string& path) {
 TEST_F(OpenTest, ReadOnlyFileFails) {
   const std::string path = folder.write("read-only", "text");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  // Root could write it, but a file no one may write is read-only to everyone here.
+  expect_open_fails_on_read_only(path);
   if (geteuid() != 0) {
-    expect_open_fails_on_read_only(path);
     return;
   }
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "cut_short_mapping.h"
@@ -27,11 +28,14 @@ TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
     SCOPED_TRACE(cut);
     const CutShortMapping mapping(folder, kFileLength, cut);
 
-    const std::string text = read_view_text(mapping.view(), kFileLength, SIZE_MAX);
+    const ViewText read = read_view_text(mapping.view(), kFileLength, SIZE_MAX);
 
-    EXPECT_EQ(text.size(), cut);
-    EXPECT_TRUE(text == mapping.bytes().substr(0, cut));
-    EXPECT_EQ(text.c_str()[text.size()], '\0');
+    EXPECT_EQ(read.text.size(), cut);
+    EXPECT_TRUE(read.text == mapping.bytes().substr(0, cut));
+    // Past a cut inside a page the page reads as zeros; a cut at a page boundary faults there.
+    const std::optional<std::size_t> fault =
+        cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
+    EXPECT_EQ(read.fault_at, fault);
   }
 }
 
@@ -40,7 +44,8 @@ TEST(ViewTextTest, LimitIsCheckedWithinWhatTheFileStillHolds) {
   const std::size_t cut = page_size() + 904;
   const CutShortMapping mapping(folder, kFileLength, cut);
 
-  EXPECT_TRUE(read_view_text(mapping.view(), kFileLength, cut) == mapping.bytes().substr(0, cut));
+  EXPECT_TRUE(read_view_text(mapping.view(), kFileLength, cut).text ==
+              mapping.bytes().substr(0, cut));
   EXPECT_THROW((void)read_view_text(mapping.view(), kFileLength, cut - 1), std::bad_alloc);
 }
 

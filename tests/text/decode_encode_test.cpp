@@ -5,7 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {
@@ -51,6 +52,8 @@ TEST(Decode, TakesOverTheBytesItIsGiven) {
   std::string windows1251 = "\xA8\xEB\xEA\xE0" + std::string(100, 'a');
   const Decoded decoded = decode(std::move(windows1251));
   EXPECT_EQ(decoded.utf8, "Ёлка" + std::string(100, 'a'));
+  // The moved-from string is read on purpose: that it was emptied is the promise.
+  // NOLINTNEXTLINE(bugprone-use-after-move)
   EXPECT_EQ(windows1251.capacity(), std::string().capacity());
 }
 

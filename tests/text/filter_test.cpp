@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {

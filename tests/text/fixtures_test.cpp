@@ -4,7 +4,8 @@
 #include <iterator>
 #include <string>
 
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {

@@ -1,18 +1,24 @@
 // The portable loops and the SSSE3 ones give the same bytes; the public functions use
 // whichever the processor allows, so on a machine with SSSE3 the portable ones are reached
-// only here.
+// only here. Elsewhere than x86 the portable loops are the only ones, and every test runs them.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "tests/text/text_test_support.h"
-#include "text/case_conversion.h"
-#include "text/text8.h"
-#include "text/windows1251_loops.h"
+#include "text/codec.h"
+#include "text/detail/case_conversion.h"
+#include "text/detail/ssse3_build.h"
+#include "text/detail/windows1251_loops.h"
+#if FILEMAP_TEXT_SSSE3
+#include "text/detail/windows1251_ssse3.h"
+#endif
 
 namespace filemap::text::windows1251 {
 namespace {
+
+#if FILEMAP_TEXT_SSSE3
 
 std::string decoded_with(void (*append)(std::string&, std::string_view), const std::string& b) {
   std::string text;
@@ -26,7 +32,12 @@ std::string converted_with(void (*convert)(unsigned char*, std::size_t, Case), s
   return s;
 }
 
+#endif
+
 TEST(Windows1251Kernels, PortableAndSsse3Agree) {
+#if !FILEMAP_TEXT_SSSE3
+  GTEST_SKIP() << "built without the SSSE3 kernels (not x86)";
+#else
   if (!has_ssse3()) {
     GTEST_SKIP() << "this processor has no SSSE3";
   }
@@ -46,6 +57,7 @@ TEST(Windows1251Kernels, PortableAndSsse3Agree) {
     const std::string foreign = testing::random_russian_utf8(rng, 100);
     ASSERT_EQ(encode_ssse3(foreign), encode_portable(foreign));
   }
+#endif
 }
 
 }  // namespace

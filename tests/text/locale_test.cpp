@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/text/text_test_support.h"
-#include "text/text8.h"
+#include "text/codec.h"
 
 namespace filemap::text {
 namespace {

@@ -4,9 +4,11 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/text/text_test_support.h"
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {
@@ -117,6 +119,40 @@ TEST(Property, MemoTextConversionMatchesByteConversion) {
       ASSERT_EQ(lower_changed, text != decoded.utf8);
     }
   }
+}
+
+// The copying forms give the byte forms' result and say whether it differs, over texts long
+// enough to be converted in several cache-sized slices, with characters across every cut.
+TEST(Property, CopyingCaseConversionMatchesByteConversion) {
+  std::mt19937 rng(4000);
+  std::vector<std::string> texts;
+  for (const char* letter : {"ж", "ḁ", "𐐨", "Ж", "q"}) {
+    for (std::size_t before = (32 << 10) - 4; before <= (32 << 10); ++before) {
+      texts.push_back(std::string(before, 'a') + letter + std::string(40, 'b') + letter);
+      texts.push_back(std::string(before, 'A') + letter);
+    }
+  }
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const int kind = round % kKinds;
+    while (text.size() < 100'000) {
+      text += sample(rng, kind);
+    }
+    texts.push_back(std::move(text));
+  }
+  for (const std::string& text : texts) {
+    for (const Encoding encoding : kEncodings) {
+      std::string out(text.size(), '\0');
+      const bool upper_changed = to_upper_copy(text, out.data(), encoding);
+      ASSERT_EQ(out, upper(text, encoding));
+      ASSERT_EQ(upper_changed, out != text);
+      const bool lower_changed = to_lower_copy(text, out.data(), encoding);
+      ASSERT_EQ(out, lower(text, encoding));
+      ASSERT_EQ(lower_changed, out != text);
+    }
+  }
+  std::string nothing;
+  EXPECT_FALSE(to_upper_copy("", nothing.data(), Encoding::kUtf8));
 }
 
 TEST(Property, Utf8CaseIsGlibsCharacterByCharacter) {

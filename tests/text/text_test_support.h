@@ -8,7 +8,8 @@
 #include <random>
 #include <string>
 
-#include "text/text8.h"
+#include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text::testing {
 

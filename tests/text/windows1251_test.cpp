@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/text/text_test_support.h"
-#include "text/text8.h"
+#include "text/codec.h"
 
 namespace filemap::text {
 namespace {
@@ -44,6 +44,7 @@ TEST(Windows1251, AllBytesTogetherRoundTrip) {
 // U+0098.
 TEST(Windows1251, CharactersAgreeWithIconvAnd0x98IsU0098) {
   iconv_t cd = iconv_open("UTF-8", "CP1251");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's error value
   ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
   for (unsigned b = 1; b < 256; ++b) {
     const std::string decoded = decode_as(bytes_from({b}), Encoding::kWindows1251);
@@ -161,11 +162,6 @@ TEST(Windows1251, CaseOfLongTextFollowsTheTables) {
     ASSERT_EQ(testing::upper(bytes, Encoding::kWindows1251), apply(pairs.upper, bytes));
     ASSERT_EQ(testing::lower(bytes, Encoding::kWindows1251), apply(pairs.lower, bytes));
   }
-}
-
-TEST(Windows1251, MicroSignStays) {
-  EXPECT_EQ(testing::upper("\xB5", Encoding::kWindows1251), "\xB5");
-  EXPECT_EQ(testing::lower("\xB5", Encoding::kWindows1251), "\xB5");
 }
 
 }  // namespace

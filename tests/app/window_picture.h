@@ -1,0 +1,42 @@
+// The window as GTK draws it, rendered to pixels: for a person to look at, and for tests that
+// read the colours drawn.
+#pragma once
+
+#include <gdk/gdk.h>
+#include <gtkmm/window.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace filemap::app::testing {
+
+struct Pixel {
+  int red;
+  int green;
+  int blue;
+};
+
+class WindowPicture {
+ public:
+  // Waits for the window's next drawing and renders it; nullopt when GTK renders nothing.
+  [[nodiscard]] static std::optional<WindowPicture> take(Gtk::Window& window);
+
+  [[nodiscard]] bool save_png(const std::string& path) const;
+  // The colour at a point in the window's coordinates.
+  [[nodiscard]] Pixel at(int x, int y) const;
+
+ private:
+  explicit WindowPicture(GdkTexture* texture);
+
+  std::shared_ptr<GdkTexture> texture_;
+  int width_ = 0;
+  std::vector<std::uint8_t> bgra_;
+};
+
+// A theme colour, as 8-bit channels.
+[[nodiscard]] Pixel pixel_of(const Gdk::RGBA& colour);
+
+}  // namespace filemap::app::testing

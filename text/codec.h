@@ -1,0 +1,57 @@
+// The text boundary's interface: a file's 8-bit bytes decoded into the memo's UTF-8 text and
+// encoded back, what the memo keeps of an insertion, and the case buttons' conversion. No GTK
+// here. Nothing depends on the process locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace filemap::text {
+
+enum class Encoding {
+  kUtf8,         // the bytes were valid UTF-8 (pure ASCII included): the text is the bytes
+  kWindows1251,  // anything else: each byte is one windows-1251 character
+};
+
+struct Decoded {
+  std::string utf8;
+  Encoding encoding;
+};
+
+// For the memo: UTF-8 as it stands when the bytes are valid UTF-8 as GLib judges it (so GTK
+// takes it), windows-1251 otherwise. The bytes hold no zero byte (map and read stops there).
+// Throws std::bad_alloc, before allocating, when the text would be longer than max_length.
+[[nodiscard]] Decoded decode(std::string_view bytes, std::size_t max_length = SIZE_MAX);
+// The same, taking the bytes: UTF-8 bytes become the text without a copy, and windows-1251
+// bytes are freed before it returns.
+[[nodiscard]] Decoded decode(std::string&& bytes, std::size_t max_length = SIZE_MAX);
+
+// Whether the bytes are UTF-8 as GLib judges it: what decode chooses the encoding by.
+[[nodiscard]] bool is_utf8(std::string_view bytes);
+
+// The memo's text back to the file's bytes; encode(decode(b)) == b for bytes without a zero.
+// Characters windows-1251 cannot hold never reach here (see filter_insertion); if they do, each
+// becomes '?'.
+[[nodiscard]] std::string encode(std::string_view utf8, Encoding encoding);
+
+// What the memo stores of an insertion (valid UTF-8, as GTK inserts only that): each character
+// the encoding cannot hold becomes '?'. can_hold tells, without copying, whether none is there.
+[[nodiscard]] std::string filter_insertion(std::string_view utf8, Encoding encoding);
+[[nodiscard]] bool can_hold(std::string_view utf8, Encoding encoding);
+
+// The case buttons' conversion done on the memo's text itself, in one pass: the same as
+// decode_as(to_upper(encode(utf8, encoding)), encoding) (see detail/byte_forms.h), and so in
+// place, length unchanged. True when the text changed, so that the memo need not compare it with a
+// copy.
+[[nodiscard]] bool to_upper_text(std::string& utf8, Encoding encoding);
+[[nodiscard]] bool to_lower_text(std::string& utf8, Encoding encoding);
+
+// The case buttons' conversion of the file's bytes, written from `from` into `to` (from.size()
+// bytes, not overlapping): one pass that a caller keeping its text in pieces can run per piece
+// straight into new storage. True when `to` differs from `from`.
+[[nodiscard]] bool to_upper_copy(std::string_view from, char* to, Encoding encoding);
+[[nodiscard]] bool to_lower_copy(std::string_view from, char* to, Encoding encoding);
+
+}  // namespace filemap::text
