@@ -84,6 +84,10 @@ class Loader {
  public:
   // Reserves expected_size bytes at once; more may follow. Throws std::bad_alloc.
   Loader(text::Encoding encoding, std::size_t expected_size);
+  // The same, with the encoding left to finish: UTF-8 when the whole text is valid UTF-8 (as
+  // text::is_utf8 judges), windows-1251 otherwise. Each piece is checked as it is cut, while it
+  // is still in cache.
+  explicit Loader(std::size_t expected_size);
   Loader(Loader&&) noexcept;
   Loader& operator=(Loader&&) noexcept;
   ~Loader();

@@ -19,7 +19,11 @@ constexpr std::size_t kGrowth = std::size_t{16} << 20;
 // Bytes are cut into pieces as soon as a piece's worth follows the last cut, while they are
 // still in cache; what follows the last cut may end inside a character and waits for more.
 struct Loader::State {
-  text::Encoding encoding;
+  text::Encoding encoding = text::Encoding::kUtf8;
+  // Deciding, the bytes are cut and counted as UTF-8: such cuts suit windows-1251 too, and its
+  // counts differ only in characters, which finish puts right.
+  bool deciding = false;
+  bool valid_utf8 = true;
   std::shared_ptr<Chunk> chunk;
   std::size_t filled = 0;  // bytes of the chunk written and committed
   std::size_t cut = 0;     // bytes of the chunk already in pieces
@@ -30,8 +34,23 @@ struct Loader::State {
     while (filled - cut > kMaxPiece) {
       const std::string_view rest(chunk->data() + cut, filled - cut);
       const std::size_t length = detail::piece_length(rest, encoding);
-      pieces.push_back({chunk, rest.data(), detail::count(rest.substr(0, length), encoding)});
+      const std::string_view piece = rest.substr(0, length);
+      check(piece);
+      pieces.push_back({chunk, rest.data(), detail::count(piece, encoding)});
       cut += length;
+    }
+  }
+
+  void check(std::string_view bytes) {
+    if (deciding && valid_utf8) {
+      valid_utf8 = text::is_utf8(bytes);
+    }
+  }
+
+  void reserve(std::size_t expected_size) {
+    if (expected_size > 0) {
+      chunk = std::make_shared<Chunk>(expected_size);
+      pieces.reserve(expected_size / kMaxPiece + 2);
     }
   }
 };
@@ -39,10 +58,12 @@ struct Loader::State {
 Loader::Loader(text::Encoding encoding, std::size_t expected_size)
     : state_(std::make_unique<State>()) {
   state_->encoding = encoding;
-  if (expected_size > 0) {
-    state_->chunk = std::make_shared<Chunk>(expected_size);
-    state_->pieces.reserve(expected_size / kMaxPiece + 2);
-  }
+  state_->reserve(expected_size);
+}
+
+Loader::Loader(std::size_t expected_size) : state_(std::make_unique<State>()) {
+  state_->deciding = true;
+  state_->reserve(expected_size);
 }
 
 Loader::Loader(Loader&&) noexcept = default;
@@ -93,9 +114,16 @@ void Loader::append(std::string_view bytes) {
 Document Loader::finish() {
   State& state = *state_;
   if (state.filled > state.cut) {
+    state.check({state.chunk->data() + state.cut, state.filled - state.cut});
     detail::cut_into_pieces(state.chunk, state.chunk->data() + state.cut, state.filled - state.cut,
                             state.encoding, state.pieces);
     state.cut = state.filled;
+  }
+  if (state.deciding && !state.valid_utf8) {
+    state.encoding = text::Encoding::kWindows1251;
+    for (detail::Piece& piece : state.pieces) {
+      piece.counts.chars = piece.counts.bytes;
+    }
   }
   auto document = std::make_unique<Document::State>(state.encoding);
   document->root = detail::build(std::move(state.pieces), document->priorities);

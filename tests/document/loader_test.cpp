@@ -54,6 +54,46 @@ TEST(DocumentLoader, PiecesStopShortOfATornCharacterOrLineBreak) {
   }
 }
 
+// Left to decide, the loader chooses as text::decode does, wherever the bytes that decide it lie.
+TEST(DocumentLoader, DecidesTheEncodingAsTheDecoderDoes) {
+  const std::string russian_lines = [] {
+    std::string lines;
+    while (lines.size() < 3 * kPiece) {
+      lines += "Строка текста\r\nи ещё одна\n";
+    }
+    return lines;
+  }();
+  const std::string windows1251_letters = "\xD1\xF2\xF0\xEE\xEA\xE0\r\n";
+  const std::string texts[] = {
+      "",
+      "plain ASCII\r\n",
+      russian_lines,
+      windows1251_letters,
+      russian_lines + windows1251_letters,
+      windows1251_letters + russian_lines,
+      std::string(kPiece - 1, 'a') + "ж" + std::string(kPiece, 'b'),
+      std::string(kPiece - 1, 'a') + "\xD0" + std::string(kPiece, 'b'),
+      russian_lines + "\xED\xA0\x80",  // a surrogate, which GLib refuses
+  };
+  for (const std::string& bytes : texts) {
+    const Encoding decided = text::decode(bytes).encoding;
+    for (const std::size_t block : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{7}}) {
+      Loader loader(bytes.size());
+      loader.append(bytes.substr(0, bytes.size() / 2));
+      for (std::size_t done = bytes.size() / 2; done < bytes.size();) {
+        const std::span<char> room = loader.next_block(std::min(block, bytes.size() - done));
+        std::memcpy(room.data(), bytes.data() + done, room.size());
+        loader.commit(room.size());
+        done += room.size();
+      }
+      const Document document = loader.finish();
+      EXPECT_EQ(document.encoding(), decided) << bytes.size() << " bytes, blocks of " << block;
+      EXPECT_EQ(testing::mismatch(document, bytes), "")
+          << bytes.size() << " bytes, blocks of " << block;
+    }
+  }
+}
+
 TEST(DocumentLoader, GrowsPastTheExpectedSize) {
   std::string bytes;
   for (int i = 0; bytes.size() < 5 * kPiece + 123; ++i) {

@@ -71,6 +71,34 @@ TEST(Property, DecodeThenEncodeGivesBackEveryByte) {
 }
 
 // The limit is held against the text's exact length, which is found before decoding.
+// A text kept in pieces decodes piece by piece into what decode makes of it whole, and is_utf8
+// chooses as decode does.
+TEST(Property, DecodingInPiecesGivesTheWholeDecoding) {
+  for (int kind = 0; kind < kKinds; ++kind) {
+    std::mt19937 rng(1500 + kind);
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string bytes = sample(rng, kind) + sample(rng, kind);
+      const Decoded decoded = decode(bytes);
+      ASSERT_EQ(is_utf8(bytes), decoded.encoding == Encoding::kUtf8);
+      // Cut where a character starts (any byte in windows-1251).
+      std::size_t cut = bytes.empty() ? 0 : rng() % bytes.size();
+      while (decoded.encoding == Encoding::kUtf8 && cut > 0 &&
+             (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) {
+        --cut;
+      }
+      const std::string_view first = std::string_view(bytes).substr(0, cut);
+      const std::string_view second = std::string_view(bytes).substr(cut);
+      std::string utf8;
+      reserve_decoded(
+          utf8, decoded_length(first, decoded.encoding) + decoded_length(second, decoded.encoding));
+      append_decoded(utf8, first, decoded.encoding);
+      append_decoded(utf8, second, decoded.encoding);
+      ASSERT_EQ(utf8, decoded.utf8) << ::testing::PrintToString(bytes);
+      ASSERT_EQ(decoded_length(bytes, decoded.encoding), decoded.utf8.size());
+    }
+  }
+}
+
 TEST(Property, TheLimitIsTheExactLength) {
   for (int kind = 0; kind < kKinds; ++kind) {
     std::mt19937 rng(1500 + kind);
