@@ -133,7 +133,7 @@ void random_lookups(benchmark::State& state, Lookup lookup) {
 
 // The yardstick for single operations: copying one 64 KiB piece.
 void copy_one_piece(benchmark::State& state) {
-  std::string from(64 * 1024, 'a');
+  std::string from(std::size_t{64} * 1024, 'a');
   std::string to(from.size(), '\0');
   for (auto _ : state) {
     for (int i = 0; i < kEditsPerPass; ++i) {

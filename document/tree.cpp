@@ -190,7 +190,7 @@ Tree map_pieces(const Tree& tree, const std::function<bool(const Piece&, Piece&)
   if (!changed && left == tree->left && right == tree->right) {
     return tree;
   }
-  return make_node(changed ? std::move(converted) : tree->piece, std::move(left), std::move(right),
+  return make_node(changed ? converted : tree->piece, std::move(left), std::move(right),
                    tree->priority);
 }
 

@@ -44,7 +44,7 @@ std::size_t lines_in(const std::string& text) {
 class DocumentMirror : public FormTest, public ::testing::WithParamInterface<Mirrored> {
  protected:
   // The document's bytes, counts and lines against what the view shows.
-  ::testing::AssertionResult mirrors() const {
+  [[nodiscard]] ::testing::AssertionResult mirrors() const {
     const document::Document& document = form->Memo1->document();
     GtkTextBuffer* buffer = form->Memo1->get_buffer()->gobj();
     const std::string shown = text::encode(memo_text(), document.encoding());
@@ -65,17 +65,17 @@ class DocumentMirror : public FormTest, public ::testing::WithParamInterface<Mir
     return ::testing::AssertionSuccess();
   }
 
-  GtkTextIter iter_at(int offset) const {
+  [[nodiscard]] GtkTextIter iter_at(int offset) const {
     GtkTextIter iter;
     gtk_text_buffer_get_iter_at_offset(form->Memo1->get_buffer()->gobj(), &iter, offset);
     return iter;
   }
 
-  int char_count() const {
+  [[nodiscard]] int char_count() const {
     return gtk_text_buffer_get_char_count(form->Memo1->get_buffer()->gobj());
   }
 
-  bool between_cr_and_lf(int offset) const {
+  [[nodiscard]] bool between_cr_and_lf(int offset) const {
     GtkTextIter at = iter_at(offset);
     GtkTextIter before = at;
     return gtk_text_iter_backward_char(&before) && gtk_text_iter_get_char(&before) == '\r' &&
@@ -84,7 +84,7 @@ class DocumentMirror : public FormTest, public ::testing::WithParamInterface<Mir
 
   // A place no edit of GTK's may leave a lone CR inside one of its lines: GTK then lays the line
   // out wrong and fails when it draws it.
-  int offset_outside_crlf(std::mt19937& random) const {
+  [[nodiscard]] int offset_outside_crlf(std::mt19937& random) const {
     int offset = static_cast<int>(random() % (char_count() + 1));
     return between_cr_and_lf(offset) ? offset - 1 : offset;
   }
