@@ -44,46 +44,59 @@ std::string TMemo::text() const {
 }
 
 void TMemo::set_document(document::Document document) {
-  std::swap(document_, document);
-  try {
-    show_document();
-  } catch (...) {
-    std::swap(document_, document);
-    throw;
-  }
+  std::string utf8 = room_to_show(document);
+  document_ = std::move(document);
+  show_document(std::move(utf8));
 }
 
 void TMemo::convert(std::optional<document::Change> (document::Document::*conversion)()) {
+  // Room for the view's copy is taken first, so that the old text's pieces can go as soon as the
+  // converted ones are there: the view keeps no undo step for its whole text, so neither does the
+  // document.
+  std::string utf8 = room_to_show(document_);
   if (!(document_.*conversion)()) {
     return;
   }
-  try {
-    show_document();
-  } catch (...) {
-    (void)document_.undo();
-    throw;
+  // Case partners are of one length in UTF-8 too; should the text outgrow the room all the same,
+  // it is taken again while the conversion can still be undone.
+  if (decoded_length(document_) > utf8.capacity()) {
+    try {
+      utf8 = room_to_show(document_);
+    } catch (...) {
+      (void)document_.undo();
+      throw;
+    }
   }
-  // The view keeps no undo step for its whole text, so neither does the document: the old
-  // pieces would otherwise stay beside the converted ones.
   document_.clear_history();
+  show_document(std::move(utf8));
 }
 
-void TMemo::show_document() {
-  const text::Encoding encoding = document_.encoding();
-  const std::size_t size = document_.size_bytes();
-  std::size_t utf8_length = 0;
-  document_.for_each_piece(
-      0, size, [&](std::string_view run) { utf8_length += text::decoded_length(run, encoding); });
-  if (utf8_length > kMaxText) {
+std::size_t TMemo::decoded_length(const document::Document& document) {
+  std::size_t length = 0;
+  document.for_each_piece(0, document.size_bytes(), [&](std::string_view run) {
+    length += text::decoded_length(run, document.encoding());
+  });
+  return length;
+}
+
+std::string TMemo::room_to_show(const document::Document& document) {
+  const std::size_t length = decoded_length(document);
+  if (length > kMaxText) {
     throw std::bad_alloc();
   }
-  ensure_room_to_show(utf8_length);
+  ensure_room_to_show(length);
+  std::string utf8;
+  text::reserve_decoded(utf8, length);
+  return utf8;
+}
+
+void TMemo::show_document(std::string utf8) {
+  // Into room already taken: nothing here throws, so GTK and the document never part.
+  document_.for_each_piece(0, document_.size_bytes(), [&](std::string_view run) {
+    text::append_decoded(utf8, run, document_.encoding());
+  });
   // GTK takes the text in one insertion of one string ending in a zero byte: its accessibility
   // layer reads the inserted text up to there.
-  std::string utf8;
-  text::reserve_decoded(utf8, utf8_length);
-  document_.for_each_piece(
-      0, size, [&](std::string_view run) { text::append_decoded(utf8, run, encoding); });
   GtkTextBuffer* buffer = get_buffer()->gobj();
   const gulong handlers[] = {keep_savable_handler_, forward_insertion_handler_,
                              note_deletion_handler_, forward_deletion_handler_};

@@ -42,8 +42,12 @@ class TMemo : public Gtk::TextView {
   void convert(std::optional<document::Change> (document::Document::*conversion)());
 
  private:
-  // The view shows the document afresh; nothing is sent back.
-  void show_document();
+  // The length of the document's text in UTF-8, and room for it in the view and in a string to
+  // hand it over in. Throws std::bad_alloc when there is none or it is longer than kMaxText.
+  [[nodiscard]] static std::size_t decoded_length(const document::Document& document);
+  [[nodiscard]] static std::string room_to_show(const document::Document& document);
+  // The view shows the document afresh, decoded into that room; nothing is sent back.
+  void show_document(std::string utf8);
   // An edit in the view, done to the document at the same place.
   void insert_into_document(std::size_t at_char, std::string_view utf8, std::size_t chars);
   void erase_from_document(std::size_t begin_char, std::size_t end_char);
