@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/document_sink.h"
 #include "app/file_drop.h"
 #include "app/resources.h"
 #include "app/shown.h"
@@ -13,7 +14,6 @@
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/tab_order.h"
 #include "app/toolkit/window_position.h"
-#include "text/codec.h"
 
 namespace filemap::app {
 namespace {
@@ -92,9 +92,10 @@ void TForm1::CreateMap() {
 }
 
 void TForm1::DoMap() {
-  if (auto bytes = map_and_read(mapped_file, TMemo::kMaxText)) {
-    // The bytes become the text, or are freed, before the memo takes its own copy.
-    Memo1->set_decoded(text::decode(std::move(*bytes), TMemo::kMaxText));
+  // The view's text goes straight into the memo's new document, which the memo shows.
+  DocumentSink sink;
+  if (map_and_read(mapped_file, sink, TMemo::kMaxText)) {
+    Memo1->set_document(sink.finish());
     memo_source = mapped_file.read_from;
     if (!mapped_file.read_whole) {
       show_message(*this, kReadIncompletely);
@@ -103,27 +104,26 @@ void TForm1::DoMap() {
 }
 
 void TForm1::Button5Click() {
-  Memo1->convert(text::to_upper_text);
+  Memo1->convert(&document::Document::to_upper);
 }
 
 void TForm1::Button6Click() {
-  std::string text = Memo1->text();
-  // A UTF-8 memo's text is the file's bytes as they stand.
-  std::string bytes = Memo1->encoding() == text::Encoding::kUtf8
-                          ? std::move(text)
-                          : text::encode(text, Memo1->encoding());
-  const auto question =
-      question_before_save(risk_of_saving(mapped_file, memo_source, bytes.size()));
+  const auto question = question_before_save(
+      risk_of_saving(mapped_file, memo_source, Memo1->document().size_bytes()));
   if (!question) {
-    SaveBytes(bytes);
+    SaveMemo();
     return;
   }
-  ask(*this, *question, kSaveAnyway, kDoNotSave,
-      [this, bytes = std::move(bytes)] { SaveBytes(bytes); });
+  // The question is modal: the memo's text cannot change before the answer.
+  ask(*this, *question, kSaveAnyway, kDoNotSave, [this] { SaveMemo(); });
 }
 
-void TForm1::SaveBytes(std::string_view bytes) {
-  const SaveOutcome outcome = save_text(mapped_file, bytes);
+void TForm1::SaveMemo() {
+  // The document's own bytes, piece by piece: no copy of the text and no encoding.
+  const document::Document& text = Memo1->document();
+  const SaveOutcome outcome = save_text(mapped_file, text.size_bytes(), [&text](const auto& take) {
+    text.for_each_piece(0, text.size_bytes(), take);
+  });
   if (outcome == SaveOutcome::kWritten) {
     // The file now holds the memo's text: a later save compares with the file as it is now.
     memo_source = version_of_descriptor(mapped_file.FileHandle);
@@ -134,7 +134,7 @@ void TForm1::SaveBytes(std::string_view bytes) {
 }
 
 void TForm1::Button7Click() {
-  Memo1->convert(text::to_lower_text);
+  Memo1->convert(&document::Document::to_lower);
 }
 
 void TForm1::Button8Click() {

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "app/memo.h"
 #include "app/toolkit/form_scaling.h"
@@ -62,7 +61,7 @@ class TForm1 : public Gtk::Window {
   FormScaling scaling;
 
  private:
-  void SaveBytes(std::string_view bytes);
+  void SaveMemo();
 
   // The file Memo1's text was read from, as it was then; nullopt while no file gave the text.
   std::optional<FileVersion> memo_source;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/document_sink.h"
+#include "document/document.h"
 #include "mapping/mapped_file.h"
 #include "mapping/write_all.h"
 #include "support/support.h"
@@ -29,18 +31,19 @@ bool read_full(int fd, char* buffer, std::size_t size) {
   return true;
 }
 
-// The open, create mapping and map and read buttons in a row, then the close button.
+// The open, create mapping and map and read buttons in a row, into the memo's document, then the
+// close button.
 void open_map_read_close(benchmark::State& state, const std::string& path, std::size_t size) {
   for (auto _ : state) {
     MappedFileState file;
     const bool opened = open_file(file, path).has_value();
     const bool mapped = opened && create_mapping(file).outcome == CreateMappingOutcome::kCreated;
-    const std::optional<std::string> text = mapped ? map_and_read(file) : std::nullopt;
-    if (text) {
-      benchmark::DoNotOptimize(text->data());
-    }
+    app::DocumentSink sink;
+    const bool read = mapped && map_and_read(file, sink);
+    const document::Document text = sink.finish();
+    benchmark::DoNotOptimize(text.size_bytes());
     close_all(file);
-    if (!text || text->size() != size) {
+    if (!read || text.size_bytes() != size) {
       state.SkipWithError("map and read did not give the whole file");
       break;
     }
@@ -68,13 +71,20 @@ void read_whole(benchmark::State& state, const std::string& path, std::size_t si
   }
 }
 
-void save(benchmark::State& state, const std::string& path, const std::string& text) {
+// The save button's road: the memo's document written piece by piece.
+void save(benchmark::State& state, const std::string& path, const std::string& bytes) {
+  document::Loader loader(bytes.size());
+  loader.append(bytes);
+  const document::Document text = loader.finish();
   MappedFileState file;
   if (!open_file(file, path)) {
     state.SkipWithError("open failed");
   }
+  const auto pieces = [&text](const auto& take) {
+    text.for_each_piece(0, text.size_bytes(), take);
+  };
   for (auto _ : state) {
-    if (save_text(file, text) != SaveOutcome::kWritten) {
+    if (save_text(file, text.size_bytes(), pieces) != SaveOutcome::kWritten) {
       state.SkipWithError("save did not write the whole text");
       break;
     }

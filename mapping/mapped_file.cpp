@@ -141,34 +141,44 @@ CreateMappingResult create_mapping(MappedFileState& state) {
   return {CreateMappingOutcome::kCreated, map_handle};
 }
 
-std::optional<std::string> map_and_read(MappedFileState& state, std::size_t max_text_length) {
+bool map_and_read(MappedFileState& state, TextSink& sink, std::size_t max_text_length) {
   state.MapView = map_view(state.MapHandle, state.map_length);
   state.view_length = state.MapView != nullptr ? static_cast<std::size_t>(state.map_length) : 0;
   if (state.MapView == nullptr) {
-    return std::nullopt;
+    return false;
   }
   // Measured before the copy, so that a change made while it runs shows as a change later.
   const std::optional<FileVersion> source = version_of_descriptor(state.MapHandle);
   // Past the file's present end the guarded read stops at the first page the file no longer
   // backs, so the file's present length needs no clamp of its own.
   const std::uint64_t limit = std::min(state.FileSize, std::uint64_t{state.view_length});
-  ViewText read = read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length);
+  const std::optional<std::size_t> fault_at =
+      read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length, sink);
   state.read_from = source;
   // A page the file still holds that could not be read is an I/O error, not a cut.
-  state.read_whole = !read.fault_at || present_length(state.MapHandle) <= *read.fault_at;
-  return std::move(read.text);
+  state.read_whole = !fault_at || present_length(state.MapHandle) <= *fault_at;
+  return true;
 }
 
-SaveOutcome save_text(MappedFileState& state, std::string_view text) {
+SaveOutcome save_text(MappedFileState& state, std::size_t length, const TextPieces& pieces) {
   if (!is_descriptor(state.FileHandle)) {
     return SaveOutcome::kNoFile;
   }
   const int fd = state.FileHandle;
-  if (lseek(fd, 0, SEEK_SET) < 0 || !reserve_room(fd, text.size())) {
+  if (lseek(fd, 0, SEEK_SET) < 0 || !reserve_room(fd, length)) {
     return SaveOutcome::kFailed;
   }
-  const std::size_t written = write_all(fd, text);
-  if (written < text.size()) {
+  std::size_t written = 0;
+  bool stopped = false;
+  pieces([&](std::string_view run) {
+    if (stopped) {
+      return;
+    }
+    const std::size_t taken = write_all(fd, run);
+    written += taken;
+    stopped = taken < run.size();
+  });
+  if (stopped || written < length) {
     return written > 0 ? SaveOutcome::kPartlyWritten : SaveOutcome::kFailed;
   }
   if (!flush_to_device(fd)) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "mapping/file_version.h"
+#include "mapping/text_sink.h"
 
 namespace filemap {
 
@@ -76,19 +77,21 @@ enum class CloseOutcome {
 // Skipped after a failed open; fails on an empty file and when FileHandle names no open file.
 [[nodiscard]] CreateMappingResult create_mapping(MappedFileState& state);
 
-// Maps a read-only view of the whole mapping object and copies the file's text out of it: at
-// most FileSize bytes, never past the view or the file's present end, up to the first zero
-// byte. Records in read_from and read_whole what the text came from and whether a page the
-// file still holds could not be read. nullopt when no view can be mapped. Throws
-// std::bad_alloc (with the new view stored) when the copy cannot be allocated or would be
+// Maps a read-only view of the whole mapping object and copies the file's text out of it into
+// the sink: at most FileSize bytes, never past the view or the file's present end, up to the
+// first zero byte. Records in read_from and read_whole what the text came from and whether a
+// page the file still holds could not be read. False when no view can be mapped. Throws
+// std::bad_alloc (with the new view stored) when the sink has no room or the text would be
 // longer than max_text_length.
-[[nodiscard]] std::optional<std::string> map_and_read(MappedFileState& state,
-                                                      std::size_t max_text_length = SIZE_MAX);
+[[nodiscard]] bool map_and_read(MappedFileState& state, TextSink& sink,
+                                std::size_t max_text_length = SIZE_MAX);
 
-// Writes the text over the file's beginning and waits until it is on the device; the file is not
-// cut short and FileSize stays. Room for the text is taken first where the file system can
-// reserve it, so that a full disk fails the save before any byte changes.
-[[nodiscard]] SaveOutcome save_text(MappedFileState& state, std::string_view text);
+// Writes the text, `length` bytes in the runs `pieces` gives, over the file's beginning and
+// waits until it is on the device; the file is not cut short and FileSize stays. Room for the
+// text is taken first where the file system can reserve it, so that a full disk fails the save
+// before any byte changes.
+[[nodiscard]] SaveOutcome save_text(MappedFileState& state, std::size_t length,
+                                    const TextPieces& pieces);
 
 // Unmaps the view, closes the mapping, closes the file, then returns the state to its start.
 CloseOutcome close_all(MappedFileState& state);

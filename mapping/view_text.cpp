@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "mapping/fault_guard.h"
-#include "memory/huge_pages.h"
 
 namespace filemap {
 namespace {
@@ -60,32 +58,34 @@ std::size_t text_length_within(const char* view, std::size_t limit,
   return end;
 }
 
-// Appends the text among the view's first `limit` bytes to `text`, whose room is already taken.
-// Only the zero search and the copy of one piece into a buffer of our own run guarded; the string
-// grows outside the guard, so that a fault never leaves the string's own code half done. A fault
+// Copies the text among the view's first `limit` bytes into the sink. Only the zero search and
+// the copy of one piece into the sink's block run guarded; the sink is asked for room and told
+// what was written outside the guard, so that a fault never leaves its code half done. A fault
 // ends the text at the faulting page: the piece is copied again up to there. The last page reads
 // as zeros past a new end, where the zero search stops.
-void copy_text(const char* view, std::size_t limit, std::string& text,
+void copy_text(const char* view, std::size_t limit, TextSink& sink,
                std::optional<std::size_t>& fault_at) {
-  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  std::size_t copied = 0;
   std::size_t end = limit;
-  while (text.size() < end) {
-    const std::size_t offset = text.size();
-    std::size_t length = std::min(kPiece, end - offset);
+  while (copied < end) {
+    const std::span<char> block = sink.next_block(std::min(kPiece, end - copied));
+    const std::size_t offset = copied;
+    std::size_t length = std::min(block.size(), end - offset);
     bool ends_at_zero = false;
     auto copy = [&]() noexcept {
       if (const void* zero = std::memchr(view + offset, 0, length)) {
         length = static_cast<std::size_t>(static_cast<const char*>(zero) - (view + offset));
         ends_at_zero = true;
       }
-      std::memcpy(piece.get(), view + offset, length);
+      std::memcpy(block.data(), view + offset, length);
     };
     if (const char* fault = read_guarded(view, round_up_to_page(end), copy)) {
       end = std::min(end, offset_of_page(view, fault));
       note_fault(fault_at, end);
       continue;
     }
-    text.append(piece.get(), length);
+    sink.commit(length);
+    copied += length;
     if (ends_at_zero) {
       return;
     }
@@ -94,22 +94,23 @@ void copy_text(const char* view, std::size_t limit, std::string& text,
 
 }  // namespace
 
-ViewText read_view_text(const char* view, std::size_t limit, std::size_t max_text_length) {
-  ViewText read;
+std::optional<std::size_t> read_view_text(const char* view, std::size_t limit,
+                                          std::size_t max_text_length, TextSink& sink) {
+  std::optional<std::size_t> fault_at;
   if (limit > max_text_length) {
-    limit = text_length_within(view, max_text_length + 1, read.fault_at);
+    limit = text_length_within(view, max_text_length + 1, fault_at);
     if (limit > max_text_length) {
       throw std::bad_alloc();
     }
   } else if (limit > kPiece) {
     // A file may stop at a zero byte long before its length (a sparse image): room is taken
     // for the whole length only when the text goes on past its first piece.
-    const std::size_t first = text_length_within(view, kPiece, read.fault_at);
+    const std::size_t first = text_length_within(view, kPiece, fault_at);
     limit = first < kPiece ? first : limit;
   }
-  memory::reserve_in_huge_pages(read.text, limit);
-  copy_text(view, limit, read.text, read.fault_at);
-  return read;
+  sink.expect(limit);
+  copy_text(view, limit, sink, fault_at);
+  return fault_at;
 }
 
 }  // namespace filemap

@@ -1,6 +1,6 @@
 // Memory for a long text written once from start to end. A fresh buffer of many megabytes costs
 // more to fault in 4 KiB page by page than to fill, so its pages are asked to be huge where the
-// system offers that. The lowest layer: text/ and mapping/ both use it, and it uses neither.
+// system offers that. The lowest layer: text/ uses it, and it uses nothing of the project.
 #pragma once
 
 #include <cstddef>

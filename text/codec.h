@@ -28,6 +28,16 @@ struct Decoded {
 // bytes are freed before it returns.
 [[nodiscard]] Decoded decode(std::string&& bytes, std::size_t max_length = SIZE_MAX);
 
+// Whether the bytes are UTF-8 as GLib judges it: what decode chooses the encoding by.
+[[nodiscard]] bool is_utf8(std::string_view bytes);
+
+// For a text kept in pieces (each of whole characters, in a known encoding): the length its
+// UTF-8 takes, and that UTF-8 appended to `utf8`. kUtf8 bytes must be valid UTF-8.
+[[nodiscard]] std::size_t decoded_length(std::string_view bytes, Encoding encoding);
+void append_decoded(std::string& utf8, std::string_view bytes, Encoding encoding);
+// Room for `length` bytes of decoded text, taken so that a long text's memory is quick to fill.
+void reserve_decoded(std::string& utf8, std::size_t length);
+
 // The memo's text back to the file's bytes; encode(decode(b)) == b for bytes without a zero.
 // Characters windows-1251 cannot hold never reach here (see filter_insertion); if they do, each
 // becomes '?'.
@@ -44,5 +54,11 @@ struct Decoded {
 // copy.
 [[nodiscard]] bool to_upper_text(std::string& utf8, Encoding encoding);
 [[nodiscard]] bool to_lower_text(std::string& utf8, Encoding encoding);
+
+// The case buttons' conversion of the file's bytes, written from `from` into `to` (from.size()
+// bytes, not overlapping): one pass that a caller keeping its text in pieces can run per piece
+// straight into new storage. True when `to` differs from `from`.
+[[nodiscard]] bool to_upper_copy(std::string_view from, char* to, Encoding encoding);
+[[nodiscard]] bool to_lower_copy(std::string_view from, char* to, Encoding encoding);
 
 }  // namespace filemap::text

@@ -9,6 +9,10 @@
 
 namespace filemap::text {
 
+bool is_utf8(std::string_view bytes) {
+  return utf8::is_valid(bytes);
+}
+
 Decoded decode(std::string_view bytes, std::size_t max_length) {
   const Encoding encoding = utf8::is_valid(bytes) ? Encoding::kUtf8 : Encoding::kWindows1251;
   return {decode_as(bytes, encoding, max_length), encoding};
@@ -24,6 +28,22 @@ Decoded decode(std::string&& bytes, std::size_t max_length) {
     throw std::bad_alloc();
   }
   return {std::move(bytes), Encoding::kUtf8};
+}
+
+std::size_t decoded_length(std::string_view bytes, Encoding encoding) {
+  return encoding == Encoding::kUtf8 ? bytes.size() : windows1251::decoded_length(bytes);
+}
+
+void append_decoded(std::string& utf8, std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::kUtf8) {
+    utf8.append(bytes);
+  } else {
+    windows1251::append_decoded(utf8, bytes);
+  }
+}
+
+void reserve_decoded(std::string& utf8, std::size_t length) {
+  memory::reserve_in_huge_pages(utf8, length);
 }
 
 std::string decode_as(std::string_view bytes, Encoding encoding, std::size_t max_length) {

@@ -10,6 +10,7 @@
 
 #include "mapped_file_test.h"
 #include "tests/support/small_tmpfs.h"
+#include "whole_strings.h"
 
 namespace filemap::testing {
 namespace {
@@ -172,6 +173,30 @@ TEST_F(CutShortTest, AfterAnEarlierViewGivesTheBytesThatRemain) {
 
   EXPECT_EQ(map_and_read(state), bytes.substr(0, page_size() + 904));
   munmap(const_cast<char*>(first_view), state.view_length);
+}
+
+// The sink decides how much each block holds; the text comes out the same, and the sink is told
+// first how long it will be at most.
+TEST_F(MapAndReadTest, FillsTheSinkInTheBlocksItOffers) {
+  std::string bytes(700'000, 'x');
+  for (std::size_t i = 0; i < bytes.size(); i += 997) {
+    bytes[i] = static_cast<char>('a' + i % 26);
+  }
+  for (const std::size_t block : {std::size_t{7}, std::size_t{4093}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(block);
+    MappedFileState s;
+    ASSERT_TRUE(open_file(s, folder.write("file", bytes + std::string("\0tail", 5))).has_value());
+    ASSERT_EQ(create_mapping(s).outcome, CreateMappingOutcome::kCreated);
+    StringSink sink;
+    sink.block_limit = block;
+
+    ASSERT_TRUE(map_and_read(s, sink));
+
+    EXPECT_TRUE(sink.text == bytes);
+    EXPECT_EQ(sink.expected_calls, 1);
+    EXPECT_EQ(sink.expected, bytes.size() + 5) << "room for the file's length";
+    close_all(s);
+  }
 }
 
 TEST_F(MapAndReadTest, RecordsWhatTheTextWasReadFrom) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "mapped_file_test.h"
+#include "whole_strings.h"
 
 namespace filemap::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mapped_file_test.h"
+#include "whole_strings.h"
 
 namespace filemap::testing {
 namespace {

@@ -9,6 +9,7 @@
 #include "mapped_file_test.h"
 #include "tests/support/io_faults.h"
 #include "tests/support/small_tmpfs.h"
+#include "whole_strings.h"
 
 namespace filemap::testing {
 namespace {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "mapped_file_test.h"
+#include "whole_strings.h"
 
 namespace filemap::testing {
 namespace {

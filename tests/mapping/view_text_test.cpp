@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cut_short_mapping.h"
+#include "whole_strings.h"
 
 namespace filemap::testing {
 namespace {
@@ -28,14 +29,16 @@ TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
     SCOPED_TRACE(cut);
     const CutShortMapping mapping(folder, kFileLength, cut);
 
-    const ViewText read = read_view_text(mapping.view(), kFileLength, SIZE_MAX);
+    StringSink sink;
+    const std::optional<std::size_t> fault_at =
+        read_view_text(mapping.view(), kFileLength, SIZE_MAX, sink);
 
-    EXPECT_EQ(read.text.size(), cut);
-    EXPECT_TRUE(read.text == mapping.bytes().substr(0, cut));
+    EXPECT_EQ(sink.text.size(), cut);
+    EXPECT_TRUE(sink.text == mapping.bytes().substr(0, cut));
     // Past a cut inside a page the page reads as zeros; a cut at a page boundary faults there.
     const std::optional<std::size_t> fault =
         cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
-    EXPECT_EQ(read.fault_at, fault);
+    EXPECT_EQ(fault_at, fault);
   }
 }
 
@@ -44,9 +47,14 @@ TEST(ViewTextTest, LimitIsCheckedWithinWhatTheFileStillHolds) {
   const std::size_t cut = page_size() + 904;
   const CutShortMapping mapping(folder, kFileLength, cut);
 
-  EXPECT_TRUE(read_view_text(mapping.view(), kFileLength, cut).text ==
-              mapping.bytes().substr(0, cut));
-  EXPECT_THROW((void)read_view_text(mapping.view(), kFileLength, cut - 1), std::bad_alloc);
+  StringSink sink;
+  (void)read_view_text(mapping.view(), kFileLength, cut, sink);
+  EXPECT_TRUE(sink.text == mapping.bytes().substr(0, cut));
+  EXPECT_EQ(sink.expected, cut);
+
+  StringSink refused;
+  EXPECT_THROW((void)read_view_text(mapping.view(), kFileLength, cut - 1, refused), std::bad_alloc);
+  EXPECT_EQ(refused.expected_calls, 0) << "no room is asked for a text over the limit";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/text/text_test_support.h"
 #include "text/codec.h"
@@ -70,6 +71,34 @@ TEST(Property, DecodeThenEncodeGivesBackEveryByte) {
 }
 
 // The limit is held against the text's exact length, which is found before decoding.
+// A text kept in pieces decodes piece by piece into what decode makes of it whole, and is_utf8
+// chooses as decode does.
+TEST(Property, DecodingInPiecesGivesTheWholeDecoding) {
+  for (int kind = 0; kind < kKinds; ++kind) {
+    std::mt19937 rng(1500 + kind);
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string bytes = sample(rng, kind) + sample(rng, kind);
+      const Decoded decoded = decode(bytes);
+      ASSERT_EQ(is_utf8(bytes), decoded.encoding == Encoding::kUtf8);
+      // Cut where a character starts (any byte in windows-1251).
+      std::size_t cut = bytes.empty() ? 0 : rng() % bytes.size();
+      while (decoded.encoding == Encoding::kUtf8 && cut > 0 &&
+             (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) {
+        --cut;
+      }
+      const std::string_view first = std::string_view(bytes).substr(0, cut);
+      const std::string_view second = std::string_view(bytes).substr(cut);
+      std::string utf8;
+      reserve_decoded(
+          utf8, decoded_length(first, decoded.encoding) + decoded_length(second, decoded.encoding));
+      append_decoded(utf8, first, decoded.encoding);
+      append_decoded(utf8, second, decoded.encoding);
+      ASSERT_EQ(utf8, decoded.utf8) << ::testing::PrintToString(bytes);
+      ASSERT_EQ(decoded_length(bytes, decoded.encoding), decoded.utf8.size());
+    }
+  }
+}
+
 TEST(Property, TheLimitIsTheExactLength) {
   for (int kind = 0; kind < kKinds; ++kind) {
     std::mt19937 rng(1500 + kind);
@@ -118,6 +147,40 @@ TEST(Property, MemoTextConversionMatchesByteConversion) {
       ASSERT_EQ(lower_changed, text != decoded.utf8);
     }
   }
+}
+
+// The copying forms give the byte forms' result and say whether it differs, over texts long
+// enough to be converted in several cache-sized slices, with characters across every cut.
+TEST(Property, CopyingCaseConversionMatchesByteConversion) {
+  std::mt19937 rng(4000);
+  std::vector<std::string> texts;
+  for (const char* letter : {"ж", "ḁ", "𐐨", "Ж", "q"}) {
+    for (std::size_t before = (32 << 10) - 4; before <= (32 << 10); ++before) {
+      texts.push_back(std::string(before, 'a') + letter + std::string(40, 'b') + letter);
+      texts.push_back(std::string(before, 'A') + letter);
+    }
+  }
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const int kind = round % kKinds;
+    while (text.size() < 100'000) {
+      text += sample(rng, kind);
+    }
+    texts.push_back(std::move(text));
+  }
+  for (const std::string& text : texts) {
+    for (const Encoding encoding : kEncodings) {
+      std::string out(text.size(), '\0');
+      const bool upper_changed = to_upper_copy(text, out.data(), encoding);
+      ASSERT_EQ(out, upper(text, encoding));
+      ASSERT_EQ(upper_changed, out != text);
+      const bool lower_changed = to_lower_copy(text, out.data(), encoding);
+      ASSERT_EQ(out, lower(text, encoding));
+      ASSERT_EQ(lower_changed, out != text);
+    }
+  }
+  std::string nothing;
+  EXPECT_FALSE(to_upper_copy("", nothing.data(), Encoding::kUtf8));
 }
 
 TEST(Property, Utf8CaseIsGlibsCharacterByCharacter) {

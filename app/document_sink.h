@@ -1,0 +1,29 @@
+// Map and read's text goes straight into a new document: room for what map and read expects is
+// taken at once, and the document's encoding is decided as the bytes arrive.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "document/document.h"
+#include "mapping/text_sink.h"
+
+namespace filemap::app {
+
+class DocumentSink final : public TextSink {
+ public:
+  void expect(std::size_t length) override { loader_.emplace(length); }
+  std::span<char> next_block(std::size_t max) override { return loader_->next_block(max); }
+  void commit(std::size_t written) override { loader_->commit(written); }
+
+  // UTF-8 when the whole text is valid UTF-8, windows-1251 otherwise.
+  [[nodiscard]] document::Document finish() {
+    return loader_ ? loader_->finish() : document::Document();
+  }
+
+ private:
+  std::optional<document::Loader> loader_;
+};
+
+}  // namespace filemap::app

@@ -1,0 +1,224 @@
+// The memo's store at the sizes the window must take: filling it block by block, case
+// conversion, reading it out for a save, and edits and lookups deep inside 1 GiB.
+#include <cstring>
+#include <random>
+
+#include "document/document.h"
+#include "support/support.h"
+#include "text/detail/byte_forms.h"
+
+namespace filemap::bench {
+namespace {
+
+using document::Document;
+using document::Loader;
+using text::Encoding;
+
+constexpr std::size_t kGiB = 1024 * kMiB;
+// Map and read copies the view in blocks of this size.
+constexpr std::size_t kBlock = 4 * kMiB;
+constexpr int kEditsPerPass = 1000;
+
+Document load(const std::string& bytes, Encoding encoding) {
+  Loader loader(encoding, bytes.size());
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::span<char> block = loader.next_block(std::min(kBlock, bytes.size() - done));
+    std::memcpy(block.data(), bytes.data() + done, block.size());
+    loader.commit(block.size());
+    done += block.size();
+  }
+  return loader.finish();
+}
+
+void build_from_blocks(benchmark::State& state, const std::string& bytes, Encoding encoding) {
+  for (auto _ : state) {
+    const Document document = load(bytes, encoding);
+    benchmark::DoNotOptimize(document.line_count());
+  }
+}
+
+void copy_to_fresh(benchmark::State& state, const std::string& bytes, Pages pages) {
+  for (auto _ : state) {
+    const auto out = fresh_memory(bytes.size(), pages);
+    std::memcpy(out.get(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out.get());
+    benchmark::ClobberMemory();
+  }
+}
+
+void copy_to_warm(benchmark::State& state, const std::string& bytes) {
+  std::string out(bytes.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Upper, then lower, then upper: every pass changes letters; the step before is let go untimed,
+// as only one conversion's old text is kept beside the new one.
+void convert_case(benchmark::State& state, const std::string& bytes, Encoding encoding) {
+  Document document = load(bytes, encoding);
+  bool upper = true;
+  for (auto _ : state) {
+    const auto change = upper ? document.to_upper() : document.to_lower();
+    if (!change) {
+      state.SkipWithError("nothing converted");
+      break;
+    }
+    state.PauseTiming();
+    document.clear_history();
+    upper = !upper;
+    state.ResumeTiming();
+  }
+}
+
+// The text/ kernel alone over one warm string, in place: what the store's conversion adds to.
+void kernel_in_place(benchmark::State& state, const std::string& bytes, Encoding encoding) {
+  std::string work = bytes;
+  bool upper = true;
+  for (auto _ : state) {
+    if (upper) {
+      text::to_upper(work, encoding);
+    } else {
+      text::to_lower(work, encoding);
+    }
+    upper = !upper;
+    benchmark::DoNotOptimize(work.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void read_out(benchmark::State& state, const Document& document) {
+  std::string out(document.size_bytes(), '\0');
+  for (auto _ : state) {
+    char* to = out.data();
+    document.for_each_piece(0, document.size_bytes(), [&to](std::string_view piece) {
+      std::memcpy(to, piece.data(), piece.size());
+      to += piece.size();
+    });
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// One character typed at each of kEditsPerPass random places.
+void random_inserts(benchmark::State& state, Document& document) {
+  std::mt19937_64 random(7);
+  for (auto _ : state) {
+    for (int i = 0; i < kEditsPerPass; ++i) {
+      std::size_t at = random() % document.size_bytes();
+      while (!document.is_char_boundary(at)) {
+        ++at;
+      }
+      (void)document.insert(at, "x");
+    }
+    state.PauseTiming();
+    document.clear_history();
+    state.ResumeTiming();
+  }
+}
+
+template <typename Lookup>
+void random_lookups(benchmark::State& state, Lookup lookup) {
+  std::mt19937_64 random(11);
+  for (auto _ : state) {
+    std::size_t sum = 0;
+    for (int i = 0; i < kEditsPerPass; ++i) {
+      sum += lookup(random());
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// The yardstick for single operations: copying one 64 KiB piece.
+void copy_one_piece(benchmark::State& state) {
+  std::string from(std::size_t{64} * 1024, 'a');
+  std::string to(from.size(), '\0');
+  for (auto _ : state) {
+    for (int i = 0; i < kEditsPerPass; ++i) {
+      std::memcpy(to.data(), from.data(), from.size());
+      benchmark::ClobberMemory();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace filemap::bench
+
+int main(int argc, char** argv) {
+  using namespace filemap::bench;
+  const std::string lines_1g = sample_lines(Lines::kCyrillicUtf8, kGiB);
+  const std::string lines_256m = lines_1g.substr(0, 256 * kMiB - 7);
+  const std::string cp1251_256m = sample_lines(Lines::kCyrillic1251, 256 * kMiB);
+  std::vector<Figure> figures;
+
+  for (const auto& [name, bytes] :
+       {std::pair{"256MiB", &lines_256m}, std::pair{"1GiB", &lines_1g}}) {
+    const std::string group = std::string("build/") + name + "/";
+    const std::string* text = bytes;
+    add(group + "ours", [text](benchmark::State& s) {
+      build_from_blocks(s, *text, Encoding::kUtf8);
+    })->Iterations(2);
+    add(group + "memcpy", [text](benchmark::State& s) {
+      copy_to_fresh(s, *text, Pages::kSmall);
+    })->Iterations(2);
+    add(group + "memcpy+THP", [text](benchmark::State& s) {
+      copy_to_fresh(s, *text, Pages::kHuge);
+    })->Iterations(2);
+    figures.push_back({std::string("fill from 4 MiB blocks, UTF-8 Cyrillic lines, ") + name,
+                       group + "ours",
+                       {group + "memcpy", group + "memcpy+THP"},
+                       1.5});
+  }
+
+  for (const auto& [name, bytes, encoding] :
+       {std::tuple{"utf8", &lines_256m, Encoding::kUtf8},
+        std::tuple{"cp1251", &cp1251_256m, Encoding::kWindows1251}}) {
+    const std::string group = std::string("case/") + name + "-256MiB/";
+    const std::string* text = bytes;
+    const Encoding letters = encoding;
+    add(group + "ours", [text, letters](benchmark::State& s) { convert_case(s, *text, letters); });
+    add(group + "memcpy", [text](benchmark::State& s) { copy_to_fresh(s, *text, Pages::kSmall); });
+    add(group + "memcpy+THP",
+        [text](benchmark::State& s) { copy_to_fresh(s, *text, Pages::kHuge); });
+    add(group + "kernel-in-place",
+        [text, letters](benchmark::State& s) { kernel_in_place(s, *text, letters); });
+    const std::string title = std::string("upper/lower case, ") +
+                              (encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251") +
+                              " Cyrillic, 256 MiB";
+    figures.push_back({title, group + "ours", {group + "memcpy", group + "memcpy+THP"}, 1.5});
+    figures.push_back({title, group + "ours", {group + "kernel-in-place"}, kNoTarget});
+  }
+
+  const Document document_256m = load(lines_256m, Encoding::kUtf8);
+  add("read-out/256MiB/ours", [&](benchmark::State& s) { read_out(s, document_256m); });
+  add("read-out/256MiB/memcpy", [&](benchmark::State& s) { copy_to_warm(s, lines_256m); });
+  figures.push_back({"read out piece by piece, 256 MiB",
+                     "read-out/256MiB/ours",
+                     {"read-out/256MiB/memcpy"},
+                     1.2});
+
+  Document document_1g = load(lines_1g, Encoding::kUtf8);
+  add("piece/64KiB/memcpy", copy_one_piece);
+  add("edit/1GiB/ours", [&](benchmark::State& s) { random_inserts(s, document_1g); });
+  add("line-of-byte/1GiB/ours", [&](benchmark::State& s) {
+    random_lookups(
+        s, [&](std::uint64_t r) { return document_1g.line_of_byte(r % document_1g.size_bytes()); });
+  });
+  add("line-start/1GiB/ours", [&](benchmark::State& s) {
+    random_lookups(s, [&](std::uint64_t r) {
+      return document_1g.byte_of_line_start(r % document_1g.line_count());
+    });
+  });
+  for (const auto& [title, ours] :
+       {std::pair{"1000 characters typed at random places, 1 GiB", "edit/1GiB/ours"},
+        std::pair{"1000 line_of_byte at random, 1 GiB", "line-of-byte/1GiB/ours"},
+        std::pair{"1000 byte_of_line_start at random, 1 GiB", "line-start/1GiB/ours"}}) {
+    figures.push_back({title, ours, {"piece/64KiB/memcpy"}, kNoTarget});
+  }
+
+  return run_and_report(
+      argc, argv, figures,
+      {"single operations are timed 1000 at a time beside 1000 copies of one 64 KiB piece"});
+}

@@ -1,0 +1,56 @@
+// What a Document holds: the tree of its current text, the storage for what is typed, and the
+// history as whole earlier trees (which share all but the edited paths with the current one).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "document/detail/piece.h"
+#include "document/detail/tree.h"
+#include "document/document.h"
+
+namespace filemap::document {
+
+namespace detail {
+
+// Append-only storage for inserted bytes, in chunks that are never written twice.
+class TypedBytes {
+ public:
+  // Copies the bytes (whole characters) in and returns their pieces.
+  [[nodiscard]] std::vector<Piece> append(std::string_view bytes, text::Encoding encoding);
+
+ private:
+  std::shared_ptr<Chunk> chunk_;
+  std::size_t used_ = 0;
+};
+
+// One undo step: the texts before and after it, and how many bytes at either end it left alone.
+struct HistoryStep {
+  Tree before;
+  Tree after;
+  std::size_t prefix = 0;
+  std::size_t suffix = 0;
+};
+
+}  // namespace detail
+
+struct Document::State {
+  explicit State(text::Encoding text_encoding) : encoding(text_encoding) {}
+
+  // A new step unless the caller asks to merge and the previous step is the one just done. Makes
+  // `after` the text; nothing changes when it throws.
+  void record(detail::Tree after, std::size_t prefix, std::size_t suffix, Step step);
+  std::optional<Change> convert_case(bool upper);
+
+  text::Encoding encoding;
+  detail::Tree root;
+  detail::Priorities priorities;
+  detail::TypedBytes typed;
+  std::vector<detail::HistoryStep> history;
+  std::size_t done = 0;  // history[0, done) can be undone, the rest redone
+};
+
+}  // namespace filemap::document

@@ -1,0 +1,279 @@
+#include "document/document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "document/detail/state.h"
+
+namespace filemap::document {
+
+namespace {
+
+using detail::Found;
+using detail::Measure;
+using detail::Piece;
+using detail::Tree;
+
+void check_range(std::size_t begin, std::size_t end, std::size_t size) {
+  if (begin > end || end > size) {
+    throw std::out_of_range("document: range past the end of the text");
+  }
+}
+
+void check_position(std::size_t position, std::size_t size) {
+  if (position > size) {
+    throw std::out_of_range("document: position past the end of the text");
+  }
+}
+
+std::size_t bytes_of(const Tree& tree) {
+  return detail::sum_of(tree).bytes;
+}
+
+}  // namespace
+
+void Document::State::record(Tree after, std::size_t prefix, std::size_t suffix, Step step) {
+  if (step == Step::kMergeWithPrevious && done > 0 && done == history.size()) {
+    detail::HistoryStep& last = history.back();
+    last.after = after;
+    last.prefix = std::min(last.prefix, prefix);
+    last.suffix = std::min(last.suffix, suffix);
+  } else {
+    if (history.capacity() == done) {
+      history.reserve(2 * done + 8);
+    }
+    history.erase(history.begin() + static_cast<std::ptrdiff_t>(done), history.end());
+    history.push_back({root, after, prefix, suffix});
+    ++done;
+  }
+  root = std::move(after);
+}
+
+Document::Document(text::Encoding encoding) : state_(std::make_unique<State>(encoding)) {}
+Document::Document(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::from_bytes(text::Encoding encoding, std::string_view bytes) {
+  Loader loader(encoding, bytes.size());
+  loader.append(bytes);
+  return loader.finish();
+}
+
+text::Encoding Document::encoding() const {
+  return state_->encoding;
+}
+
+std::size_t Document::size_bytes() const {
+  return bytes_of(state_->root);
+}
+
+std::size_t Document::size_chars() const {
+  return detail::sum_of(state_->root).chars;
+}
+
+std::size_t Document::line_count() const {
+  return detail::sum_of(state_->root).breaks + 1;
+}
+
+std::size_t Document::byte_of_char(std::size_t char_offset) const {
+  const detail::Counts total = detail::sum_of(state_->root);
+  check_position(char_offset, total.chars);
+  if (char_offset == total.chars) {
+    return total.bytes;
+  }
+  const Found found = detail::find(state_->root, char_offset, Measure::kChars);
+  return found.before.bytes +
+         detail::byte_of_char_in(*found.piece, char_offset - found.before.chars, state_->encoding);
+}
+
+std::size_t Document::char_of_byte(std::size_t byte) const {
+  const detail::Counts total = detail::sum_of(state_->root);
+  check_position(byte, total.bytes);
+  if (byte == total.bytes) {
+    return total.chars;
+  }
+  const Found found = detail::find(state_->root, byte, Measure::kBytes);
+  return found.before.chars +
+         detail::count_prefix(*found.piece, byte - found.before.bytes, state_->encoding).chars;
+}
+
+std::size_t Document::line_of_byte(std::size_t byte) const {
+  const detail::Counts total = detail::sum_of(state_->root);
+  check_position(byte, total.bytes);
+  if (byte == total.bytes) {
+    return total.breaks;
+  }
+  const Found found = detail::find(state_->root, byte, Measure::kBytes);
+  return found.before.breaks +
+         detail::count_prefix(*found.piece, byte - found.before.bytes, state_->encoding).breaks;
+}
+
+std::size_t Document::byte_of_line_start(std::size_t line) const {
+  if (line >= line_count()) {
+    throw std::out_of_range("document: line past the end of the text");
+  }
+  if (line == 0) {
+    return 0;
+  }
+  const Found found = detail::find(state_->root, line, Measure::kBreaks);
+  return found.before.bytes + detail::end_of_break_in(*found.piece, line - found.before.breaks);
+}
+
+bool Document::is_char_boundary(std::size_t byte) const {
+  const std::size_t size = size_bytes();
+  if (byte == 0 || byte == size) {
+    return true;
+  }
+  if (byte > size) {
+    return false;
+  }
+  const Found found = detail::find(state_->root, byte, Measure::kBytes);
+  const std::size_t offset = byte - found.before.bytes;
+  return offset == 0 || detail::starts_character(found.piece->view(), offset, state_->encoding);
+}
+
+void Document::read(std::size_t begin, std::size_t end, char* out) const {
+  check_range(begin, end, size_bytes());
+  detail::for_each_view(state_->root, begin, end, [&out](std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes.size();
+  });
+}
+
+std::string Document::text(std::size_t begin, std::size_t end) const {
+  check_range(begin, end, size_bytes());
+  std::string out;
+  out.reserve(end - begin);
+  detail::for_each_view(state_->root, begin, end,
+                        [&out](std::string_view bytes) { out.append(bytes); });
+  return out;
+}
+
+void Document::for_each_piece(std::size_t begin, std::size_t end,
+                              const std::function<void(std::string_view)>& take) const {
+  check_range(begin, end, size_bytes());
+  // Pieces that lie one after another in storage, as a loaded file's do, go out as one run, so
+  // that a save of an unedited text is a few large writes.
+  std::string_view run;
+  detail::for_each_view(state_->root, begin, end, [&](std::string_view piece) {
+    if (!run.empty() && run.data() + run.size() == piece.data()) {
+      run = {run.data(), run.size() + piece.size()};
+      return;
+    }
+    if (!run.empty()) {
+      take(run);
+    }
+    run = piece;
+  });
+  if (!run.empty()) {
+    take(run);
+  }
+}
+
+Change Document::insert(std::size_t at, std::string_view bytes, Step step) {
+  return replace(at, at, bytes, step);
+}
+
+Change Document::erase(std::size_t begin, std::size_t end, Step step) {
+  return replace(begin, end, {}, step);
+}
+
+Change Document::replace(std::size_t begin, std::size_t end, std::string_view bytes, Step step) {
+  State& state = *state_;
+  const std::size_t size = size_bytes();
+  check_range(begin, end, size);
+  if (!is_char_boundary(begin) || !is_char_boundary(end)) {
+    throw std::invalid_argument("document: an edit must start and end between characters");
+  }
+  if (state.encoding == text::Encoding::kUtf8 && !text::is_utf8(bytes)) {
+    throw std::invalid_argument("document: inserted bytes are not UTF-8");
+  }
+  if (begin == end && bytes.empty()) {
+    return {begin, 0, 0};
+  }
+
+  // A CR and an LF that come to meet make one break and must share a piece: the edit takes the
+  // neighbour in, and the bytes are the same.
+  const auto byte_at = [&](std::size_t position) {
+    const Found found = detail::find(state.root, position, Measure::kBytes);
+    return found.piece->data[position - found.before.bytes];
+  };
+  const bool cr_before = begin > 0 && byte_at(begin - 1) == '\r';
+  const bool lf_after = end < size && byte_at(end) == '\n';
+  const bool joins_front = cr_before && (bytes.empty() ? lf_after : bytes.front() == '\n');
+  const bool joins_back = lf_after && (bytes.empty() ? cr_before : bytes.back() == '\r');
+  std::string joined;
+  std::string_view inserted = bytes;
+  if (joins_front || joins_back) {
+    joined.reserve(bytes.size() + 2);
+    if (joins_front) {
+      joined += '\r';
+      --begin;
+    }
+    joined += bytes;
+    if (joins_back) {
+      joined += '\n';
+      ++end;
+    }
+    inserted = joined;
+  }
+
+  auto [before, rest] = detail::split(state.root, begin, state.encoding);
+  Tree after = detail::split(rest, end - begin, state.encoding).second;
+  std::vector<Piece> pieces = state.typed.append(inserted, state.encoding);
+  // Typing: a piece that goes on from the bytes of the one before it grows instead.
+  if (pieces.size() == 1) {
+    const Piece* last = detail::last_piece(before);
+    if (last != nullptr && last->chunk == pieces.front().chunk &&
+        last->data + last->counts.bytes == pieces.front().data &&
+        last->counts.bytes + pieces.front().counts.bytes <= detail::kMaxPiece) {
+      Piece grown{last->chunk, last->data, last->counts + pieces.front().counts};
+      before = detail::split(before, begin - last->counts.bytes, state.encoding).first;
+      pieces.front() = std::move(grown);
+    }
+  }
+  Tree root = detail::concatenate(
+      detail::concatenate(before, detail::build(std::move(pieces), state.priorities)), after);
+  state.record(std::move(root), begin, size - end, step);
+  return {begin, end - begin, inserted.size()};
+}
+
+bool Document::can_undo() const {
+  return state_->done > 0;
+}
+
+bool Document::can_redo() const {
+  return state_->done < state_->history.size();
+}
+
+std::optional<Change> Document::undo() {
+  State& state = *state_;
+  if (state.done == 0) {
+    return std::nullopt;
+  }
+  const detail::HistoryStep& step = state.history[--state.done];
+  state.root = step.before;
+  const std::size_t kept = step.prefix + step.suffix;
+  return Change{step.prefix, bytes_of(step.after) - kept, bytes_of(step.before) - kept};
+}
+
+std::optional<Change> Document::redo() {
+  State& state = *state_;
+  if (state.done == state.history.size()) {
+    return std::nullopt;
+  }
+  const detail::HistoryStep& step = state.history[state.done++];
+  state.root = step.after;
+  const std::size_t kept = step.prefix + step.suffix;
+  return Change{step.prefix, bytes_of(step.before) - kept, bytes_of(step.after) - kept};
+}
+
+void Document::clear_history() {
+  state_->history.clear();
+  state_->done = 0;
+}
+
+}  // namespace filemap::document

@@ -1,0 +1,105 @@
+// The memo's text as the file's own bytes, in one encoding, never converted as a whole: pieces of
+// at most 64 KiB over an owned copy of the file and over what is typed, in a balanced tree that
+// sums bytes, characters and line breaks. Positions are byte offsets; every edit lands on a
+// character boundary (never inside a UTF-8 sequence, never between CR and LF). No GTK here.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text/codec.h"
+
+namespace filemap::document {
+
+// Bytes [begin, begin + removed) of the text before became [begin, begin + inserted) after.
+struct Change {
+  std::size_t begin = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+  friend bool operator==(const Change&, const Change&) = default;
+};
+
+// kMergeWithPrevious makes an edit one undo step with the one before (typing, as GTK groups it).
+enum class Step { kNew, kMergeWithPrevious };
+
+class Document {
+ public:
+  explicit Document(text::Encoding encoding = text::Encoding::kUtf8);
+  // For short texts; a file's bytes come through Loader. kUtf8 bytes must be valid UTF-8.
+  [[nodiscard]] static Document from_bytes(text::Encoding encoding, std::string_view bytes);
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  ~Document();
+
+  [[nodiscard]] text::Encoding encoding() const;
+  [[nodiscard]] std::size_t size_bytes() const;
+  [[nodiscard]] std::size_t size_chars() const;  // UTF-8: code points; windows-1251: bytes
+  [[nodiscard]] std::size_t line_count() const;  // CRLF, lone CR and lone LF each end a line
+
+  // Conversions in O(log n). Out-of-range arguments throw std::out_of_range.
+  [[nodiscard]] std::size_t byte_of_char(std::size_t char_offset) const;
+  [[nodiscard]] std::size_t char_of_byte(std::size_t byte) const;  // characters starting before
+  [[nodiscard]] std::size_t line_of_byte(std::size_t byte) const;  // breaks complete before
+  [[nodiscard]] std::size_t byte_of_line_start(std::size_t line) const;
+  [[nodiscard]] bool is_char_boundary(std::size_t byte) const;
+
+  void read(std::size_t begin, std::size_t end, char* out) const;
+  [[nodiscard]] std::string text(std::size_t begin, std::size_t end) const;
+  // The stored bytes of [begin, end) in order, as runs of the store's own memory (no copy).
+  void for_each_piece(std::size_t begin, std::size_t end,
+                      const std::function<void(std::string_view)>& take) const;
+
+  // The bytes are in the document's encoding (kUtf8: valid UTF-8). A position that is not a
+  // character boundary, or invalid UTF-8, throws std::invalid_argument and changes nothing.
+  Change insert(std::size_t at, std::string_view bytes, Step step = Step::kNew);
+  Change erase(std::size_t begin, std::size_t end, Step step = Step::kNew);
+  Change replace(std::size_t begin, std::size_t end, std::string_view bytes,
+                 Step step = Step::kNew);
+
+  // With the encoding's letters; one undo step, or nothing at all when no letter changes.
+  std::optional<Change> to_upper();
+  std::optional<Change> to_lower();
+
+  [[nodiscard]] bool can_undo() const;
+  [[nodiscard]] bool can_redo() const;
+  std::optional<Change> undo();
+  std::optional<Change> redo();
+  void clear_history();
+
+ private:
+  struct State;
+  explicit Document(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+  friend class Loader;
+};
+
+// Fills a new document's own copy of a file block by block, straight from wherever the caller
+// reads: write up to next_block's size into it, then commit what was written.
+class Loader {
+ public:
+  // Reserves expected_size bytes at once; more may follow. Throws std::bad_alloc.
+  Loader(text::Encoding encoding, std::size_t expected_size);
+  // The same, with the encoding left to finish: UTF-8 when the whole text is valid UTF-8 (as
+  // text::is_utf8 judges), windows-1251 otherwise. Each piece is checked as it is cut, while it
+  // is still in cache.
+  explicit Loader(std::size_t expected_size);
+  Loader(Loader&&) noexcept;
+  Loader& operator=(Loader&&) noexcept;
+  ~Loader();
+
+  [[nodiscard]] std::span<char> next_block(std::size_t max);
+  void commit(std::size_t written);
+  void append(std::string_view bytes);
+  [[nodiscard]] Document finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace filemap::document

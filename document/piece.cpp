@@ -1,0 +1,184 @@
+#include "document/detail/piece.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace filemap::document::detail {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+struct Tally {
+  std::size_t lf_and_cr = 0;
+  std::size_t crlf = 0;
+  std::size_t continuations = 0;
+};
+
+void tally_bytes(const unsigned char* p, std::size_t from, std::size_t n, Tally& tally) {
+  for (std::size_t i = from; i < n; ++i) {
+    tally.lf_and_cr += (p[i] == '\n' || p[i] == '\r') ? 1 : 0;
+    tally.crlf += (i + 1 < n && p[i] == '\r' && p[i + 1] == '\n') ? 1 : 0;
+    tally.continuations += is_continuation(p[i]) ? 1 : 0;
+  }
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes a step, summed in byte lanes that are folded into the totals before they can
+// overflow; the CRLF test looks one byte ahead, so the last block is left to the plain loop.
+std::size_t tally_blocks(const unsigned char* p, std::size_t n, Tally& tally) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i below_lead = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i zero = _mm_setzero_si128();
+  const auto fold = [&zero](__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  };
+  std::size_t i = 0;
+  while (i + 17 <= n) {
+    __m128i breaks = zero;
+    __m128i pairs = zero;
+    __m128i continuations = zero;
+    for (int round = 0; round < 255 && i + 17 <= n; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
+      breaks = _mm_sub_epi8(breaks, _mm_cmpeq_epi8(v, lf));
+      breaks = _mm_sub_epi8(breaks, is_cr);
+      pairs = _mm_sub_epi8(pairs, _mm_and_si128(is_cr, _mm_cmpeq_epi8(next, lf)));
+      // 0x80-0xBF are the bytes below 0xC0 as signed numbers.
+      continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(v, below_lead));
+    }
+    tally.lf_and_cr += fold(breaks);
+    tally.crlf += fold(pairs);
+    tally.continuations += fold(continuations);
+  }
+  return i;
+}
+#else
+std::size_t tally_blocks(const unsigned char*, std::size_t, Tally&) {
+  return 0;
+}
+#endif
+
+}  // namespace
+
+// A big chunk is filled once, front to back: in huge pages, where the system offers them, that
+// costs a fraction of faulting in 4 KiB pages.
+Chunk::Chunk(std::size_t capacity) : capacity_(capacity) {
+  char* bytes = nullptr;
+  if (capacity >= 2 * kHugePage) {
+    const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
+    bytes = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
+    if (bytes != nullptr) {
+      (void)::madvise(bytes, rounded, MADV_HUGEPAGE);  // only advice
+    }
+  } else {
+    bytes = static_cast<char*>(std::malloc(capacity == 0 ? 1 : capacity));
+  }
+  if (bytes == nullptr) {
+    throw std::bad_alloc();
+  }
+  bytes_.reset(bytes);
+}
+
+void Chunk::Free::operator()(char* bytes) const {
+  std::free(bytes);
+}
+
+Counts count(std::string_view bytes, text::Encoding encoding) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  Tally tally;
+  tally_bytes(p, tally_blocks(p, n, tally), n, tally);
+  const std::size_t chars = encoding == text::Encoding::kUtf8 ? n - tally.continuations : n;
+  return {n, chars, tally.lf_and_cr - tally.crlf};
+}
+
+Counts count_prefix(const Piece& piece, std::size_t length, text::Encoding encoding) {
+  if (length == piece.counts.bytes) {
+    return piece.counts;
+  }
+  Counts counts = count(piece.view().substr(0, length), encoding);
+  // The CR of a CRLF cut off here is not yet a break.
+  if (length > 0 && piece.data[length - 1] == '\r' && piece.data[length] == '\n') {
+    --counts.breaks;
+  }
+  return counts;
+}
+
+std::size_t byte_of_char_in(const Piece& piece, std::size_t index, text::Encoding encoding) {
+  if (encoding == text::Encoding::kWindows1251) {
+    return index;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data);
+  std::size_t seen = 0;
+  for (std::size_t i = 0;; ++i) {
+    if (!is_continuation(p[i]) && seen++ == index) {
+      return i;
+    }
+  }
+}
+
+std::size_t end_of_break_in(const Piece& piece, std::size_t ordinal) {
+  const std::string_view bytes = piece.view();
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool ends_line =
+        bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    if (ends_line && ++seen == ordinal) {
+      return i + 1;
+    }
+  }
+  return bytes.size();
+}
+
+bool starts_character(std::string_view bytes, std::size_t at, text::Encoding encoding) {
+  if (bytes[at - 1] == '\r' && bytes[at] == '\n') {
+    return false;
+  }
+  return encoding != text::Encoding::kUtf8 ||
+         !is_continuation(static_cast<unsigned char>(bytes[at]));
+}
+
+std::size_t piece_length(std::string_view bytes, text::Encoding encoding) {
+  std::size_t at = kMaxPiece;
+  if (encoding == text::Encoding::kUtf8) {
+    // A sequence is at most four bytes; text that is not UTF-8 never gets here, but a cut
+    // must move forward all the same.
+    const std::size_t lowest = at - 3;
+    while (at > lowest && is_continuation(static_cast<unsigned char>(bytes[at]))) {
+      --at;
+    }
+  }
+  if (bytes[at - 1] == '\r' && bytes[at] == '\n') {
+    --at;
+  }
+  return at;
+}
+
+void cut_into_pieces(const std::shared_ptr<const Chunk>& chunk, const char* data, std::size_t size,
+                     text::Encoding encoding, std::vector<Piece>& out) {
+  std::string_view rest(data, size);
+  while (!rest.empty()) {
+    const std::size_t length =
+        rest.size() <= kMaxPiece ? rest.size() : piece_length(rest, encoding);
+    out.push_back({chunk, rest.data(), count(rest.substr(0, length), encoding)});
+    rest.remove_prefix(length);
+  }
+}
+
+}  // namespace filemap::document::detail

@@ -1,0 +1,33 @@
+// Where map and read puts a file's text, and where a save takes it from: the caller's own
+// storage, so that mapping/ neither owns the text nor needs it in one piece.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace filemap {
+
+// Filled block by block; each block is copied straight out of the view.
+class TextSink {
+ public:
+  // Called once, before any block: the text is at most `length` bytes. May throw std::bad_alloc.
+  virtual void expect(std::size_t length) = 0;
+  // Room for at least one and at most `max` (> 0) more bytes. A block that was not committed may
+  // be offered again.
+  virtual std::span<char> next_block(std::size_t max) = 0;
+  // The first `written` bytes of the block last offered are text.
+  virtual void commit(std::size_t written) = 0;
+
+ protected:
+  TextSink() = default;
+  TextSink(const TextSink&) = default;
+  TextSink& operator=(const TextSink&) = default;
+  ~TextSink() = default;
+};
+
+// Hands every run of a text's bytes, in order, to `take`.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& take)>;
+
+}  // namespace filemap
