@@ -12,14 +12,14 @@ namespace {
 // took between two and three times the text's UTF-8 length to show it and convert it; four
 // leaves a margin. Much shorter lines cost GTK more per byte.
 constexpr std::size_t kShowFactor = 4;
-// get_text grows its string by doubling.
-constexpr std::size_t kCopyFactor = 2;
 
-void ensure_address_space(std::size_t text_bytes, std::size_t factor) {
-  if (text_bytes > std::numeric_limits<std::size_t>::max() / factor) {
+}  // namespace
+
+void ensure_room_to_show(std::size_t text_bytes) {
+  if (text_bytes > std::numeric_limits<std::size_t>::max() / kShowFactor) {
     throw std::bad_alloc();
   }
-  const std::size_t length = text_bytes * factor;
+  const std::size_t length = text_bytes * kShowFactor;
   if (length == 0) {
     return;
   }
@@ -30,16 +30,6 @@ void ensure_address_space(std::size_t text_bytes, std::size_t factor) {
     throw std::bad_alloc();
   }
   munmap(probe, length);
-}
-
-}  // namespace
-
-void ensure_room_to_show(std::size_t text_bytes) {
-  ensure_address_space(text_bytes, kShowFactor);
-}
-
-void ensure_room_to_copy(std::size_t text_bytes) {
-  ensure_address_space(text_bytes, kCopyFactor);
 }
 
 }  // namespace filemap::app

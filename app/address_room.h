@@ -1,6 +1,6 @@
-// GLib ends the process when one of its allocations fails, so the memo hands a text to GTK, or
-// asks GTK for its text, only when the address space GTK will take for it is free; otherwise it
-// throws std::bad_alloc, which the click dispatch shows as "Out of memory." and nothing changes.
+// GLib ends the process when one of its allocations fails, so the memo hands a text to GTK only
+// when the address space GTK will take for it is free; otherwise it throws std::bad_alloc, which
+// the click dispatch shows as "Out of memory." and nothing changes.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,5 @@ namespace filemap::app {
 
 // For GTK's text view taking a text of this many bytes (its buffer, line index and layout).
 void ensure_room_to_show(std::size_t text_bytes);
-// For GTK giving back a copy of its text of this many bytes.
-void ensure_room_to_copy(std::size_t text_bytes);
 
 }  // namespace filemap::app

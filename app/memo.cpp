@@ -31,18 +31,6 @@ TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&) : Gtk::
       g_signal_connect_after(buffer, "delete-range", G_CALLBACK(&TMemo::forward_deletion), this);
 }
 
-std::string TMemo::text() const {
-  GtkTextBuffer* buffer = const_cast<GtkTextBuffer*>(get_buffer()->gobj());
-  GtkTextIter start;
-  GtkTextIter end;
-  gtk_text_buffer_get_bounds(buffer, &start, &end);
-  // A character takes at most four bytes of UTF-8.
-  ensure_room_to_copy(4 * static_cast<std::size_t>(gtk_text_buffer_get_char_count(buffer)));
-  const std::unique_ptr<char, decltype(&g_free)> text(
-      gtk_text_buffer_get_text(buffer, &start, &end, TRUE), &g_free);
-  return std::string(text.get());
-}
-
 void TMemo::set_document(document::Document document) {
   std::string utf8 = room_to_show(document);
   document_ = std::move(document);
@@ -52,20 +40,10 @@ void TMemo::set_document(document::Document document) {
 void TMemo::convert(std::optional<document::Change> (document::Document::*conversion)()) {
   // Room for the view's copy is taken first, so that the old text's pieces can go as soon as the
   // converted ones are there: the view keeps no undo step for its whole text, so neither does the
-  // document.
+  // document. Case partners have one length in UTF-8 in both encodings, so the room still fits.
   std::string utf8 = room_to_show(document_);
   if (!(document_.*conversion)()) {
     return;
-  }
-  // Case partners are of one length in UTF-8 too; should the text outgrow the room all the same,
-  // it is taken again while the conversion can still be undone.
-  if (decoded_length(document_) > utf8.capacity()) {
-    try {
-      utf8 = room_to_show(document_);
-    } catch (...) {
-      (void)document_.undo();
-      throw;
-    }
   }
   document_.clear_history();
   show_document(std::move(utf8));

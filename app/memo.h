@@ -28,9 +28,6 @@ class TMemo : public Gtk::TextView {
 
   [[nodiscard]] const document::Document& document() const { return document_; }
   [[nodiscard]] text::Encoding encoding() const { return document_.encoding(); }
-  // What the view shows. Throws std::bad_alloc, before GTK is asked, when there is no room for
-  // the copy.
-  [[nodiscard]] std::string text() const;
 
   // The document becomes the whole text in one step. This and convert throw std::bad_alloc,
   // with the memo unchanged, when the text decoded would be longer than kMaxText or GTK would

@@ -54,7 +54,10 @@ class FormTest : public ::testing::Test {
   void open(const std::string& path);
   // Open, create the mapping, map: the file's text in the memo.
   void show_file(const std::string& path);
-  [[nodiscard]] std::string memo_text() const { return form->Memo1->text(); }
+  // What the memo shows, as GTK holds it.
+  [[nodiscard]] std::string memo_text() const {
+    return form->Memo1->get_buffer()->get_text(true).raw();
+  }
 
   std::unique_ptr<TForm1> form;
   TempFolder folder;
