@@ -31,6 +31,17 @@ std::size_t bytes_of(const Tree& tree) {
   return detail::sum_of(tree).bytes;
 }
 
+// What the text holds before a byte position: its characters and its line breaks.
+detail::Counts counts_before(const Tree& root, std::size_t byte, text::Encoding encoding) {
+  const detail::Counts total = detail::sum_of(root);
+  check_position(byte, total.bytes);
+  if (byte == total.bytes) {
+    return total;
+  }
+  const Found found = detail::find(root, byte, Measure::kBytes);
+  return found.before + detail::count_prefix(*found.piece, byte - found.before.bytes, encoding);
+}
+
 }  // namespace
 
 void Document::State::record(Tree after, std::size_t prefix, std::size_t suffix, Step step) {
@@ -90,25 +101,11 @@ std::size_t Document::byte_of_char(std::size_t char_offset) const {
 }
 
 std::size_t Document::char_of_byte(std::size_t byte) const {
-  const detail::Counts total = detail::sum_of(state_->root);
-  check_position(byte, total.bytes);
-  if (byte == total.bytes) {
-    return total.chars;
-  }
-  const Found found = detail::find(state_->root, byte, Measure::kBytes);
-  return found.before.chars +
-         detail::count_prefix(*found.piece, byte - found.before.bytes, state_->encoding).chars;
+  return counts_before(state_->root, byte, state_->encoding).chars;
 }
 
 std::size_t Document::line_of_byte(std::size_t byte) const {
-  const detail::Counts total = detail::sum_of(state_->root);
-  check_position(byte, total.bytes);
-  if (byte == total.bytes) {
-    return total.breaks;
-  }
-  const Found found = detail::find(state_->root, byte, Measure::kBytes);
-  return found.before.breaks +
-         detail::count_prefix(*found.piece, byte - found.before.bytes, state_->encoding).breaks;
+  return counts_before(state_->root, byte, state_->encoding).breaks;
 }
 
 std::size_t Document::byte_of_line_start(std::size_t line) const {
