@@ -37,24 +37,6 @@ void build_from_blocks(benchmark::State& state, const std::string& bytes, Encodi
   }
 }
 
-void copy_to_fresh(benchmark::State& state, const std::string& bytes, Pages pages) {
-  for (auto _ : state) {
-    const auto out = fresh_memory(bytes.size(), pages);
-    std::memcpy(out.get(), bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(out.get());
-    benchmark::ClobberMemory();
-  }
-}
-
-void copy_to_warm(benchmark::State& state, const std::string& bytes) {
-  std::string out(bytes.size(), '\0');
-  for (auto _ : state) {
-    std::memcpy(out.data(), bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 // Upper, then lower, then upper: every pass changes letters; the step before is let go untimed,
 // as only one conversion's old text is kept beside the new one.
 void convert_case(benchmark::State& state, const std::string& bytes, Encoding encoding) {

@@ -66,26 +66,6 @@ void glib_validate(benchmark::State& state, const std::string& bytes) {
   }
 }
 
-// Into memory taken fresh each time, as decode must take its text.
-void copy_to_fresh(benchmark::State& state, const std::string& bytes, Pages pages) {
-  for (auto _ : state) {
-    const auto out = fresh_memory(bytes.size(), pages);
-    std::memcpy(out.get(), bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(out.get());
-    benchmark::ClobberMemory();
-  }
-}
-
-// Into memory already touched, as case conversion writes over its own text.
-void copy_to_warm(benchmark::State& state, const std::string& bytes) {
-  std::string out(bytes.size(), '\0');
-  for (auto _ : state) {
-    std::memcpy(out.data(), bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 // Every pass converts the text as it was generated; putting it back is not timed.
 template <typename Convert>
 void convert_in_place(benchmark::State& state, const std::string& sample, Convert convert) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <new>
 
 #include "memory/huge_pages.h"
@@ -21,6 +22,24 @@ FreshMemory fresh_memory(std::size_t size, Pages pages) {
     throw std::bad_alloc();
   }
   return FreshMemory(buffer);
+}
+
+void copy_to_fresh(benchmark::State& state, const std::string& bytes, Pages pages) {
+  for (auto _ : state) {
+    const auto out = fresh_memory(bytes.size(), pages);
+    std::memcpy(out.get(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out.get());
+    benchmark::ClobberMemory();
+  }
+}
+
+void copy_to_warm(benchmark::State& state, const std::string& bytes) {
+  std::string out(bytes.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
 }
 
 }  // namespace filemap::bench

@@ -40,6 +40,11 @@ using FreshMemory = std::unique_ptr<char[], FreeMemory>;
 enum class Pages { kSmall, kHuge };
 [[nodiscard]] FreshMemory fresh_memory(std::size_t size, Pages pages);
 
+// The memcpy floors: the bytes copied into memory taken fresh each time (as a decode or a load
+// must take its text), or into memory already touched (as a conversion in place writes).
+void copy_to_fresh(benchmark::State& state, const std::string& bytes, Pages pages);
+void copy_to_warm(benchmark::State& state, const std::string& bytes);
+
 // Writes `copies` times the bytes into a new file; throws std::system_error when it cannot.
 void write_file(const std::string& path, std::string_view bytes, std::size_t copies = 1);
 
