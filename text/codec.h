@@ -15,20 +15,8 @@ enum class Encoding {
   kWindows1251,  // anything else: each byte is one windows-1251 character
 };
 
-struct Decoded {
-  std::string utf8;
-  Encoding encoding;
-};
-
-// For the memo: UTF-8 as it stands when the bytes are valid UTF-8 as GLib judges it (so GTK
-// takes it), windows-1251 otherwise. The bytes hold no zero byte (map and read stops there).
-// Throws std::bad_alloc, before allocating, when the text would be longer than max_length.
-[[nodiscard]] Decoded decode(std::string_view bytes, std::size_t max_length = SIZE_MAX);
-// The same, taking the bytes: UTF-8 bytes become the text without a copy, and windows-1251
-// bytes are freed before it returns.
-[[nodiscard]] Decoded decode(std::string&& bytes, std::size_t max_length = SIZE_MAX);
-
-// Whether the bytes are UTF-8 as GLib judges it: what decode chooses the encoding by.
+// Whether the bytes are UTF-8 as GLib judges it (so GTK takes them): the memo's text is UTF-8
+// when they are, windows-1251 otherwise.
 [[nodiscard]] bool is_utf8(std::string_view bytes);
 
 // For a text kept in pieces (each of whole characters, in a known encoding): the length its
@@ -47,13 +35,6 @@ void reserve_decoded(std::string& utf8, std::size_t length);
 // the encoding cannot hold becomes '?'. can_hold tells, without copying, whether none is there.
 [[nodiscard]] std::string filter_insertion(std::string_view utf8, Encoding encoding);
 [[nodiscard]] bool can_hold(std::string_view utf8, Encoding encoding);
-
-// The case buttons' conversion done on the memo's text itself, in one pass: the same as
-// decode_as(to_upper(encode(utf8, encoding)), encoding) (see detail/byte_forms.h), and so in
-// place, length unchanged. True when the text changed, so that the memo need not compare it with a
-// copy.
-[[nodiscard]] bool to_upper_text(std::string& utf8, Encoding encoding);
-[[nodiscard]] bool to_lower_text(std::string& utf8, Encoding encoding);
 
 // The case buttons' conversion of the file's bytes, written from `from` into `to` (from.size()
 // bytes, not overlapping): one pass that a caller keeping its text in pieces can run per piece

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/document/model.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::document {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "tests/text/text_test_support.h"
 #include "text/codec.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::text {
 namespace {
