@@ -1,0 +1,57 @@
+// Memo1: the memo over the file's text, in its scrolled window. The text's truth is a document
+// of the file's own bytes; what shows it is one of two views, chosen when the whole text is set:
+// GTK's text view for small texts (fast there, and read by screen readers), a view of our own that
+// lays out only what is visible for anything larger. The window and the tests talk to the memo
+// through this interface only, never to a view's toolkit parts.
+#pragma once
+
+#include <gtkmm/builder.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "document/document.h"
+#include "memo/view.h"
+#include "text/codec.h"
+
+namespace filemap::memo {
+
+class TMemo : public Gtk::ScrolledWindow {
+ public:
+  enum class ViewKind { kSmall, kLarge };
+
+  // For Gtk::Builder::get_widget_derived.
+  TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder);
+  ~TMemo() override;
+
+  [[nodiscard]] const document::Document& document() const { return document_; }
+  [[nodiscard]] text::Encoding encoding() const { return document_.encoding(); }
+
+  // The document becomes the whole text in one step, with no undo history; the view is chosen
+  // for it. Throws std::bad_alloc, with the memo unchanged, when there is no room to show it.
+  void set_document(document::Document document);
+  // The whole text as a user's UTF-8 (characters the encoding cannot hold become '?'), in the
+  // encoding the memo has, as GTK's set_text does: no undo history.
+  void set_text(std::string_view utf8);
+
+  // Converts the whole text in its encoding as one undo step; when no letter changes, the memo is
+  // left alone, caret and scroll position included.
+  void convert(std::optional<document::Change> (document::Document::*conversion)());
+
+  [[nodiscard]] Selection selection() const;
+  void select(Selection selection);
+
+  // The widget shown now, which takes the focus and the keys.
+  [[nodiscard]] Gtk::Widget& view();
+  [[nodiscard]] ViewKind view_kind() const;
+
+ private:
+  // Typed into a memo that no file has filled, text is UTF-8, as Linux text files are.
+  document::Document document_{text::Encoding::kUtf8};
+  std::unique_ptr<View> view_;
+};
+
+}  // namespace filemap::memo
