@@ -73,6 +73,13 @@ Document Document::from_bytes(text::Encoding encoding, std::string_view bytes) {
   return loader.finish();
 }
 
+Document Document::snapshot() const {
+  auto state = std::make_unique<State>(state_->encoding);
+  state->root = state_->root;
+  state->priorities = state_->priorities;
+  return Document(std::move(state));
+}
+
 text::Encoding Document::encoding() const {
   return state_->encoding;
 }

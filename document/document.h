@@ -36,6 +36,10 @@ class Document {
   Document& operator=(Document&&) noexcept;
   ~Document();
 
+  // The text as it is now, sharing its pieces (no copy of the bytes) and with no history: what a
+  // clipboard or a background reader keeps while the document goes on being edited.
+  [[nodiscard]] Document snapshot() const;
+
   [[nodiscard]] text::Encoding encoding() const;
   [[nodiscard]] std::size_t size_bytes() const;
   [[nodiscard]] std::size_t size_chars() const;  // UTF-8: code points; windows-1251: bytes

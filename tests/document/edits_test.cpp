@@ -219,5 +219,20 @@ TEST(DocumentCase, NothingToConvertLeavesTheDocumentAlone) {
   }
 }
 
+TEST(DocumentSnapshot, KeepsTheTextAsItWasWhileTheDocumentGoesOn) {
+  Document document = Document::from_bytes(text::Encoding::kWindows1251, "abc\r\ndef");
+  (void)document.insert(0, "x");
+  const Document snapshot = document.snapshot();
+  (void)document.erase(0, 3);
+  (void)document.to_upper();
+  EXPECT_EQ(snapshot.text(0, snapshot.size_bytes()), "xabc\r\ndef");
+  EXPECT_EQ(snapshot.encoding(), text::Encoding::kWindows1251);
+  EXPECT_EQ(snapshot.line_count(), 2U);
+  EXPECT_FALSE(snapshot.can_undo());
+  EXPECT_EQ(document.text(0, document.size_bytes()), "C\r\nDEF");
+  ASSERT_TRUE(document.undo());
+  EXPECT_EQ(document.text(0, document.size_bytes()), "c\r\ndef");
+}
+
 }  // namespace
 }  // namespace filemap::document
