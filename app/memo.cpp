@@ -29,6 +29,7 @@ TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&) : Gtk::
       g_signal_connect(buffer, "delete-range", G_CALLBACK(&TMemo::note_deletion), this);
   forward_deletion_handler_ =
       g_signal_connect_after(buffer, "delete-range", G_CALLBACK(&TMemo::forward_deletion), this);
+  g_signal_connect_after(buffer, "changed", G_CALLBACK(&TMemo::lay_out_in_this_frame), this);
 }
 
 void TMemo::set_document(document::Document document) {
@@ -153,6 +154,10 @@ void TMemo::forward_insertion(GtkTextBuffer*, GtkTextIter* end, const char* inse
   const auto chars = static_cast<std::size_t>(g_utf8_strlen(inserted, length));
   static_cast<TMemo*>(memo)->insert_into_document(
       offset_of(end) - chars, {inserted, static_cast<std::size_t>(length)}, chars);
+}
+
+void TMemo::lay_out_in_this_frame(GtkTextBuffer*, gpointer memo) {
+  gtk_widget_queue_allocate(GTK_WIDGET(static_cast<TMemo*>(memo)->gobj()));
 }
 
 void TMemo::note_deletion(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer memo) {

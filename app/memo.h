@@ -55,6 +55,12 @@ class TMemo : public Gtk::TextView {
                            int length, gpointer memo);
   static void forward_insertion(GtkTextBuffer* buffer, GtkTextIter* end, const char* inserted,
                                 int length, gpointer memo);
+  // GTK's text view validates the lines a change leaves on screen, and moves its scroll
+  // adjustments to fit them, when it is next allocated, or else from inside its next drawing.
+  // Moved while the window draws, the adjustments make the scroll bar queue an allocation of its
+  // trough that no later layout gives (GTK 4.8): the thumb is gone for good. Every change
+  // therefore queues the view's allocation, so that the layout phase of the same frame moves them.
+  static void lay_out_in_this_frame(GtkTextBuffer* buffer, gpointer memo);
   static void note_deletion(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end,
                             gpointer memo);
   static void forward_deletion(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end,

@@ -16,6 +16,9 @@ bool focus_window(Gtk::Window& window);
 // loop until GTK has handled it.
 void press_key(Gtk::Window& window, unsigned keysym, bool shift = false);
 
+// Presses and releases one key with Ctrl held, and runs the main loop until GTK has handled it.
+void press_key_with_control(Gtk::Window& window, unsigned keysym);
+
 // Types printable ASCII key by key.
 void type_text(Gtk::Window& window, std::string_view ascii);
 
@@ -27,5 +30,9 @@ struct ScreenBox {
   int height;
 };
 ScreenBox screen_box(Gtk::Window& window);
+
+// Moves the pointer to a point of a widget of the window (in the widget's own coordinates) and
+// clicks the left button there, and runs the main loop until GTK has handled it.
+void click_at(Gtk::Window& window, Gtk::Widget& widget, double x, double y);
 
 }  // namespace filemap::app::testing

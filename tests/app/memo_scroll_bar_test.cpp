@@ -1,0 +1,144 @@
+// The memo's scroll bar keeps its thumb through whole new texts and edits made by real clicks
+// and keys: GTK processes input at the start of a frame, so a whole new text from a click is laid
+// out in that same frame, and the scroll bar must follow it there.
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/scrollbar.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "form_harness.h"
+#include "window_picture.h"
+#include "x_server.h"
+
+namespace filemap::app::testing {
+namespace {
+
+// GTK's warnings that it drew a part of a scroll bar (a gizmo) before placing it.
+int unallocated_gizmos = 0;
+
+GLogWriterOutput count_unallocated_gizmos(GLogLevelFlags level, const GLogField* fields,
+                                          gsize n_fields, gpointer) {
+  for (gsize i = 0; i < n_fields; ++i) {
+    if (std::string_view(fields[i].key) != "MESSAGE" || fields[i].length >= 0) {
+      continue;
+    }
+    const std::string_view message(static_cast<const char*>(fields[i].value));
+    if (message.find("Trying to snapshot GtkGizmo") != std::string_view::npos) {
+      ++unallocated_gizmos;
+    }
+  }
+  return g_log_writer_default(level, fields, n_fields, nullptr);
+}
+
+Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
+  if (widget.get_css_name() == name) {
+    return &widget;
+  }
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
+       child = child->get_next_sibling()) {
+    if (Gtk::Widget* found = find_by_css_name(*child, name)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// A user's pace: the view's background layout runs on between the steps.
+void pause() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  run_until([until] { return std::chrono::steady_clock::now() >= until; });
+}
+
+class MemoScrollBar : public FormTest {
+ protected:
+  void SetUp() override {
+    // GLib takes one writer for the process's life.
+    static std::once_flag once;
+    std::call_once(once,
+                   [] { g_log_set_writer_func(&count_unallocated_gizmos, nullptr, nullptr); });
+    FormTest::SetUp();
+    unallocated_gizmos = 0;
+  }
+
+  // The window as drawn: the thumb's middle is drawn in another colour than the trough beside it.
+  [[nodiscard]] ::testing::AssertionResult thumb_is_drawn() {
+    auto* box = dynamic_cast<Gtk::ScrolledWindow*>(form->Memo1->get_parent());
+    Gtk::Widget* slider = find_by_css_name(*box->get_vscrollbar(), "slider");
+    if (slider == nullptr || !slider->get_mapped()) {
+      return ::testing::AssertionFailure() << "no thumb shown";
+    }
+    graphene_rect_t thumb{};
+    graphene_rect_t trough{};
+    if (gtk_widget_compute_bounds(slider->gobj(), GTK_WIDGET(form->gobj()), &thumb) == FALSE ||
+        gtk_widget_compute_bounds(slider->get_parent()->gobj(), GTK_WIDGET(form->gobj()),
+                                  &trough) == FALSE) {
+      return ::testing::AssertionFailure() << "the thumb is not placed in the window";
+    }
+    const auto picture = WindowPicture::take(*form);
+    if (!picture) {
+      return ::testing::AssertionFailure() << "GTK drew nothing";
+    }
+    const int x = static_cast<int>(thumb.origin.x + thumb.size.width / 2);
+    const int thumb_y = static_cast<int>(thumb.origin.y + thumb.size.height / 2);
+    // The far end of the trough from the thumb.
+    const bool thumb_in_upper_half =
+        thumb.origin.y + thumb.size.height / 2 < trough.origin.y + trough.size.height / 2;
+    const int trough_y = static_cast<int>(
+        thumb_in_upper_half ? trough.origin.y + trough.size.height - 3 : trough.origin.y + 3);
+    const Pixel on_thumb = picture->at(x, thumb_y);
+    const Pixel on_trough = picture->at(x, trough_y);
+    if (on_thumb.red == on_trough.red && on_thumb.green == on_trough.green &&
+        on_thumb.blue == on_trough.blue) {
+      return ::testing::AssertionFailure()
+             << "the thumb's place looks like the trough: rgb(" << on_thumb.red << ", "
+             << on_thumb.green << ", " << on_thumb.blue << ")";
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
+  // Lines that wrap once in upper case and fit in lower case, so that a case conversion changes
+  // the height of every line on screen.
+  std::string text;
+  for (int i = 0; text.size() < 300'000; ++i) {
+    text += "line " + std::to_string(i) + " of the file, with a few words to wrap it\n";
+  }
+  const std::string path = folder.write("lines.txt", text);
+  ASSERT_TRUE(focus_window(*form));
+  open(path);
+  click(*form->Button3);
+
+  click_at(*form, *form->Button4, 10, 10);
+  pause();
+  ASSERT_EQ(memo_text(), text);
+  click_at(*form, *form->Memo1, 50, 50);
+  pause();
+  press_key_with_control(*form, GDK_KEY_End);
+  pause();
+  type_text(*form, "abc");
+  pause();
+  for (Gtk::Button* conversion : {form->Button5, form->Button7}) {
+    click_at(*form, *conversion, 10, 10);
+    pause();
+    click_at(*form, *form->Button4, 10, 10);
+    pause();
+    ASSERT_EQ(memo_text(), text);
+  }
+
+  EXPECT_EQ(unallocated_gizmos, 0) << "GTK drew a part of a scroll bar it had not placed";
+  EXPECT_TRUE(thumb_is_drawn());
+  // Scrolled elsewhere, the thumb is still there.
+  click_at(*form, *form->Memo1, 50, 50);
+  press_key_with_control(*form, GDK_KEY_End);
+  pause();
+  EXPECT_TRUE(thumb_is_drawn());
+}
+
+}  // namespace
+}  // namespace filemap::app::testing
