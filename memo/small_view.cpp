@@ -64,17 +64,14 @@ EditKind kind_of_key(guint keyval, Gdk::ModifierType state) {
   const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
   const bool alt = (state & Gdk::ModifierType::ALT_MASK) != Gdk::ModifierType{};
   const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
-  if (control || alt) {
-    return EditKind::kOther;
-  }
-  if (keyval == GDK_KEY_BackSpace) {
+  if (keyval == GDK_KEY_BackSpace && !alt) {
     return EditKind::kDeletingBack;
   }
-  if (keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) {
+  if ((keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) && !alt) {
     // Shift+Delete cuts.
     return shift ? EditKind::kOther : EditKind::kDeletingForward;
   }
-  return EditKind::kTyping;
+  return control || alt ? EditKind::kOther : EditKind::kTyping;
 }
 
 bool is_tab(guint keyval) {
@@ -138,7 +135,6 @@ void SmallView::connect_buffer_handlers() {
       g_signal_connect(buffer_, "begin-user-action", G_CALLBACK(&user_action_began), this);
   handlers_[5] =
       g_signal_connect_after(buffer_, "end-user-action", G_CALLBACK(&user_action_ended), this);
-  handlers_[6] = g_signal_connect_after(buffer_, "mark-set", G_CALLBACK(&caret_moved), this);
 }
 
 void SmallView::add_key_handling() {
@@ -198,7 +194,6 @@ void SmallView::show_anew() {
   }
   pending_.reset();
   key_kind_ = EditKind::kOther;
-  caret_after_edit_ = 0;
   undo_action_->set_enabled(document_.can_undo());
 }
 
@@ -244,7 +239,6 @@ void SmallView::show_changed(const document::Change& change) {
   if (scroll) {
     scroll->set_value(top);
   }
-  caret_after_edit_ = caret;
   undo_action_->set_enabled(document_.can_undo());
 }
 
@@ -278,7 +272,6 @@ void SmallView::undo_or_redo(bool redo) {
 }
 
 void SmallView::after_edit() {
-  caret_after_edit_ = mark_offset(buffer_, gtk_text_buffer_get_insert(buffer_));
   undo_action_->set_enabled(document_.can_undo());
 }
 
@@ -397,15 +390,6 @@ void SmallView::user_action_ended(GtkTextBuffer*, gpointer self) {
   auto* view = static_cast<SmallView*>(self);
   if (--view->user_action_depth_ == 0) {
     view->flush_pending();
-  }
-}
-
-void SmallView::caret_moved(GtkTextBuffer* buffer, GtkTextIter* location, GtkTextMark* mark,
-                            gpointer self) {
-  auto* view = static_cast<SmallView*>(self);
-  if (mark == gtk_text_buffer_get_insert(buffer) &&
-      offset_of(location) != view->caret_after_edit_) {
-    view->editor_.end_group();
   }
 }
 

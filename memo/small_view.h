@@ -65,8 +65,6 @@ class SmallView final : public View {
                                        gpointer self);
   static void user_action_began(GtkTextBuffer* buffer, gpointer self);
   static void user_action_ended(GtkTextBuffer* buffer, gpointer self);
-  static void caret_moved(GtkTextBuffer* buffer, GtkTextIter* location, GtkTextMark* mark,
-                          gpointer self);
 
   // Every handler on the buffer, blocked while the view mirrors the document.
   class Mirroring;
@@ -77,7 +75,7 @@ class SmallView final : public View {
   GtkTextBuffer* buffer_;
   Glib::RefPtr<Gio::SimpleAction> undo_action_;
 
-  gulong handlers_[7] = {};
+  gulong handlers_[6] = {};
   int user_action_depth_ = 0;
   std::optional<PendingDeletion> pending_;
   // Set for a deletion under way whose range splits a CRLF: the span forwarded whole.
@@ -86,8 +84,6 @@ class SmallView final : public View {
   std::size_t deleting_end_ = 0;
   // What the key being handled does to the text, for the Editor's grouping.
   EditKind key_kind_ = EditKind::kOther;
-  // Where the caret is after the last edit sent: a caret moved elsewhere ends the typing group.
-  std::size_t caret_after_edit_ = 0;
 };
 
 }  // namespace filemap::memo
