@@ -77,6 +77,9 @@ document::Change Editor::replace(std::size_t begin, std::size_t end, std::string
                                  EditKind kind) {
   if (kind == EditKind::kTyping && begin != end) {
     // Typed over a selection: the deletion is a step, and the typing one that goes on.
+    if (utf8.empty()) {
+      return apply(begin, end, {}, EditKind::kOther, false);
+    }
     const document::Change deletion = apply(begin, end, {}, EditKind::kOther, false);
     const document::Change typing = apply(begin, begin, utf8, kind, false);
     return {begin, deletion.removed, typing.inserted};

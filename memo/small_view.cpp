@@ -115,6 +115,7 @@ SmallView::SmallView(document::Document& document, Editor& editor)
 }
 
 SmallView::~SmallView() {
+  restore_.disconnect();
   for (const gulong handler : handlers_) {
     g_signal_handler_disconnect(buffer_, handler);
   }
@@ -173,13 +174,15 @@ void SmallView::add_key_handling() {
 }
 
 void SmallView::add_context_menu() {
+  // GTK's own Undo and Redo items call its class actions on its own history, which is off and
+  // cannot be replaced; the memo's undo is an item of its own.
   auto actions = Gio::SimpleActionGroup::create();
   undo_action_ = actions->add_action("undo", [this] { undo_or_redo(false); });
-  undo_action_->set_enabled(false);
   view_.insert_action_group("memo", actions);
   auto menu = Gio::Menu::create();
   menu->append("Отменить", "memo.undo");
   view_.set_extra_menu(menu);
+  update_actions();
 }
 
 void SmallView::show_anew() {
@@ -191,10 +194,16 @@ void SmallView::show_anew() {
     // One insertion of one string ending in a zero byte: GTK's accessibility layer reads the
     // inserted text up to there.
     gtk_text_buffer_set_text(buffer_, utf8.data(), static_cast<int>(utf8.size()));
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(buffer_, &start);
+    gtk_text_buffer_place_cursor(buffer_, &start);
+  }
+  if (const auto scroll = view_.get_vadjustment()) {
+    scroll->set_value(0);
   }
   pending_.reset();
   key_kind_ = EditKind::kOther;
-  undo_action_->set_enabled(document_.can_undo());
+  update_actions();
 }
 
 void SmallView::mirror(const document::Change& change) {
@@ -239,7 +248,21 @@ void SmallView::show_changed(const document::Change& change) {
   if (scroll) {
     scroll->set_value(top);
   }
-  undo_action_->set_enabled(document_.can_undo());
+  update_actions();
+  // GTK puts the caret and the view back after a change once it has laid the text out again.
+  restore_.disconnect();
+  restore_ = Glib::signal_idle().connect(
+      [this, caret, bound, top] {
+        const Mirroring mirroring(*this);
+        const GtkTextIter caret_iter = iter_at(buffer_, caret);
+        const GtkTextIter bound_iter = iter_at(buffer_, bound);
+        gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
+        if (const auto adjustment = view_.get_vadjustment()) {
+          adjustment->set_value(top);
+        }
+        return false;
+      },
+      Glib::PRIORITY_LOW);
 }
 
 Selection SmallView::selection() const {
@@ -272,6 +295,10 @@ void SmallView::undo_or_redo(bool redo) {
 }
 
 void SmallView::after_edit() {
+  update_actions();
+}
+
+void SmallView::update_actions() {
   undo_action_->set_enabled(document_.can_undo());
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <giomm/simpleaction.h>
+#include <glibmm/main.h>
 #include <gtkmm/textview.h>
 
 #include <cstddef>
@@ -46,6 +47,7 @@ class SmallView final : public View {
   void mirror(const document::Change& change);
   void undo_or_redo(bool redo);
   void after_edit();
+  void update_actions();
 
   void forward_insertion(std::size_t at_char, std::string_view utf8);
   void note_deletion(std::size_t begin_char, std::size_t end_char);
@@ -74,6 +76,7 @@ class SmallView final : public View {
   Gtk::TextView view_;
   GtkTextBuffer* buffer_;
   Glib::RefPtr<Gio::SimpleAction> undo_action_;
+  sigc::connection restore_;
 
   gulong handlers_[6] = {};
   int user_action_depth_ = 0;
