@@ -68,7 +68,12 @@ document::Change Editor::apply(std::size_t begin, std::size_t end, std::string_v
           : text::encode(text::filter_insertion(utf8, document_.encoding()), document_.encoding());
   const document::Change change = document_.replace(
       begin, end, bytes, joins ? document::Step::kMergeWithPrevious : document::Step::kNew);
-  const char last = !utf8.empty() ? utf8.back() : (!deleted_end.empty() ? deleted_end.back() : 0);
+  char last = '\0';
+  if (!utf8.empty()) {
+    last = utf8.back();
+  } else if (!deleted_end.empty()) {
+    last = deleted_end.back();
+  }
   last_ = LastEdit{kind, change, is_space(last), is_break(last)};
   return change;
 }
