@@ -186,6 +186,7 @@ void SmallView::add_context_menu() {
 }
 
 void SmallView::show_anew() {
+  restore_.disconnect();
   // Room is taken first: nothing below throws, so GTK and the document never part.
   std::string utf8 = room_to_show(document_, 0, document_.size_bytes());
   append_shown(utf8, document_, 0, document_.size_bytes());
@@ -207,6 +208,8 @@ void SmallView::show_anew() {
 }
 
 void SmallView::mirror(const document::Change& change) {
+  // Offsets kept from before another change would no longer be the same places.
+  restore_.disconnect();
   // A case conversion reports the bytes that changed, which may lie inside a character: the view
   // takes whole characters, the same on both sides of the change.
   std::size_t begin = change.begin;
@@ -249,7 +252,8 @@ void SmallView::show_changed(const document::Change& change) {
     scroll->set_value(top);
   }
   update_actions();
-  // GTK puts the caret and the view back after a change once it has laid the text out again.
+  // GTK moves the caret and the view after a change once it has laid the text out again: they
+  // are put back then too, unless the text or the caret has changed since.
   restore_.disconnect();
   restore_ = Glib::signal_idle().connect(
       [this, caret, bound, top] {
@@ -272,6 +276,7 @@ Selection SmallView::selection() const {
 }
 
 void SmallView::select(Selection selection) {
+  restore_.disconnect();
   const GtkTextIter caret = iter_at(buffer_, document_.char_of_byte(selection.caret));
   const GtkTextIter anchor = iter_at(buffer_, document_.char_of_byte(selection.anchor));
   gtk_text_buffer_select_range(buffer_, &caret, &anchor);
@@ -303,6 +308,7 @@ void SmallView::update_actions() {
 }
 
 void SmallView::forward_insertion(std::size_t at_char, std::string_view utf8) {
+  restore_.disconnect();
   if (pending_ && pending_->at_char == at_char) {
     // What one user action deleted and inserted at one place: one edit.
     const PendingDeletion deletion = *pending_;
@@ -326,6 +332,7 @@ void SmallView::forward_insertion(std::size_t at_char, std::string_view utf8) {
 }
 
 void SmallView::note_deletion(std::size_t begin_char, std::size_t end_char) {
+  restore_.disconnect();
   // The document must have what the view had before this deletion.
   flush_pending();
   deleting_begin_ = begin_char;

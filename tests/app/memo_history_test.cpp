@@ -173,7 +173,8 @@ TEST_P(MemoHistory, CaseButtonsKeepTheCaretAndTheScrollPosition) {
     click(*button);
     flush_events();
     EXPECT_EQ(selection(), selected);
-    EXPECT_EQ(scroll()->get_value(), top);
+    // GTK rounds the position to whole pixels as it lays the text out again.
+    EXPECT_NEAR(scroll()->get_value(), top, 1.0);
   }
   EXPECT_EQ(bytes(), many_lines());
 }
