@@ -61,6 +61,7 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
               {required_widget<Gtk::Fixed>(builder, "client"),
                required_widget<Gtk::Fixed>(builder, "group_box_client")},
               {Panel1, Panel2}) {
+  Memo1->set_labelled_by(*Label1);
   bind_click(*Button1, *this, [this] { Button1Click(); });
   bind_click(*Button2, *this, [this] { OpenFile(); });
   bind_click(*Button3, *this, [this] { CreateMap(); });
@@ -94,7 +95,7 @@ void TForm1::CreateMap() {
 void TForm1::DoMap() {
   // The view's text goes straight into the memo's new document, which the memo shows.
   DocumentSink sink;
-  if (map_and_read(mapped_file, sink, TMemo::kMaxText)) {
+  if (map_and_read(mapped_file, sink)) {
     Memo1->set_document(sink.finish());
     memo_source = mapped_file.read_from;
     if (!mapped_file.read_whole) {

@@ -12,12 +12,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/memo.h"
 #include "app/toolkit/form_scaling.h"
 #include "app/toolkit/open_dialog.h"
 #include "mapping/mapped_file.h"
+#include "memo/memo.h"
 
 namespace filemap::app {
+
+using memo::TMemo;
 
 class TForm1 : public Gtk::Window {
  public:

@@ -11,8 +11,8 @@ bool is_space(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool is_line_break(std::string_view utf8) {
-  return utf8.find_first_of("\r\n") != std::string_view::npos;
+bool is_break(char c) {
+  return c == '\r' || c == '\n';
 }
 
 // One character: its first byte and the continuation bytes after it.
@@ -32,36 +32,64 @@ bool is_one_character(std::string_view utf8) {
 
 bool Editor::joins_last(EditKind kind, std::size_t begin, std::size_t end,
                         std::string_view utf8) const {
-  if (!last_ || last_->kind != kind || kind == EditKind::kOther) {
+  if (!last_ || last_->kind != kind) {
     return false;
   }
   const document::Change& last = last_->change;
   switch (kind) {
     case EditKind::kTyping:
-      // A new word, after what was not a space, starts a step; a line break is a step alone.
       return begin == end && begin == last.begin + last.inserted && is_one_character(utf8) &&
-             !is_line_break(utf8) && (!is_space(utf8.front()) || last_->ended_in_space);
+             !is_break(utf8.front()) && !last_->ended_in_break &&
+             (!is_space(utf8.front()) || last_->ended_in_space);
     case EditKind::kDeletingBack:
       return utf8.empty() && end == last.begin;
-    case EditKind::kDeletingForward:
-      return utf8.empty() && begin == last.begin;
+    case EditKind::kDeletingForward: {
+      if (!utf8.empty() || begin != last.begin || begin == end) {
+        return false;
+      }
+      // Spaces and line breaks count alike here: both start a new step after anything else.
+      const char first = document_.text(begin, begin + 1).front();
+      return !(is_space(first) || is_break(first)) || last_->ended_in_space ||
+             last_->ended_in_break;
+    }
     case EditKind::kOther:
       break;
   }
   return false;
 }
 
-document::Change Editor::replace(std::size_t begin, std::size_t end, std::string_view utf8,
-                                 EditKind kind) {
-  const bool joins = joins_last(kind, begin, end, utf8);
+document::Change Editor::apply(std::size_t begin, std::size_t end, std::string_view utf8,
+                               EditKind kind, bool joins) {
+  // What the edit types or deletes, for the grouping of the next one.
+  const std::string deleted_end = begin < end ? document_.text(end - 1, end) : std::string();
   const std::string bytes =
       document_.encoding() == text::Encoding::kUtf8
           ? text::filter_insertion(utf8, document_.encoding())
           : text::encode(text::filter_insertion(utf8, document_.encoding()), document_.encoding());
   const document::Change change = document_.replace(
       begin, end, bytes, joins ? document::Step::kMergeWithPrevious : document::Step::kNew);
-  last_ = LastEdit{kind, change, !utf8.empty() && is_space(utf8.back())};
+  char last = '\0';
+  if (!utf8.empty()) {
+    last = utf8.back();
+  } else if (!deleted_end.empty()) {
+    last = deleted_end.back();
+  }
+  last_ = LastEdit{kind, change, is_space(last), is_break(last)};
   return change;
+}
+
+document::Change Editor::replace(std::size_t begin, std::size_t end, std::string_view utf8,
+                                 EditKind kind) {
+  if (kind == EditKind::kTyping && begin != end) {
+    // Typed over a selection: the deletion is a step, and the typing one that goes on.
+    if (utf8.empty()) {
+      return apply(begin, end, {}, EditKind::kOther, false);
+    }
+    const document::Change deletion = apply(begin, end, {}, EditKind::kOther, false);
+    const document::Change typing = apply(begin, begin, utf8, kind, false);
+    return {begin, deletion.removed, typing.inserted};
+  }
+  return apply(begin, end, utf8, kind, joins_last(kind, begin, end, utf8));
 }
 
 std::optional<document::Change> Editor::undo() {

@@ -11,12 +11,17 @@
 
 namespace filemap::memo {
 
-// What made an edit; typing and deleting character by character join the step before.
+// What made an edit. As GTK 4.8's text view groups them: a word typed is one undo step with the
+// spaces before it, a line break typed is a step alone; a run of Backspace (or Ctrl+Backspace)
+// is one step; a run of Delete (or Ctrl+Delete) is one step up to where it deletes a space or a
+// line break after something else. Typing over a selection is two steps, the deletion and the
+// typing, which what is typed next joins. An edit joins only one at the place the step before
+// left off.
 enum class EditKind {
   kTyping,           // a character typed at the caret
-  kDeletingBack,     // Backspace
-  kDeletingForward,  // Delete
-  kOther,            // paste, cut, drop, Enter over a selection, ...: a step of its own
+  kDeletingBack,     // Backspace, Ctrl+Backspace
+  kDeletingForward,  // Delete, Ctrl+Delete
+  kOther,            // paste, cut, drop, ...: a step of its own
 };
 
 class Editor {
@@ -36,10 +41,14 @@ class Editor {
   struct LastEdit {
     EditKind kind;
     document::Change change;
+    // Of the text typed or deleted: whether its last character is a space, a line break.
     bool ended_in_space;
+    bool ended_in_break;
   };
   [[nodiscard]] bool joins_last(EditKind kind, std::size_t begin, std::size_t end,
                                 std::string_view utf8) const;
+  document::Change apply(std::size_t begin, std::size_t end, std::string_view utf8, EditKind kind,
+                         bool joins);
 
   document::Document& document_;
   std::optional<LastEdit> last_;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "memo/editor.h"
 #include "memo/view.h"
 #include "text/codec.h"
 
@@ -22,6 +23,18 @@ namespace filemap::memo {
 class TMemo : public Gtk::ScrolledWindow {
  public:
   enum class ViewKind { kSmall, kLarge };
+
+  // GTK's text view is quick, and read whole by screen readers, for a text shorter than this with
+  // every line (in bytes, its line break left out) shorter than that; Pango shapes a paragraph
+  // whole, so one long line makes it slow.
+  static constexpr std::size_t kSmallTextBelow = std::size_t{4} << 20;
+  static constexpr std::size_t kSmallLineBelow = std::size_t{16} << 10;
+  struct ViewChoice {
+    std::size_t small_text_below = kSmallTextBelow;
+    std::size_t small_line_below = kSmallLineBelow;
+  };
+  // A choice that gives every text (but one of SIZE_MAX bytes) to one view.
+  [[nodiscard]] static ViewChoice only(ViewKind kind);
 
   // For Gtk::Builder::get_widget_derived.
   TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder);
@@ -46,11 +59,31 @@ class TMemo : public Gtk::ScrolledWindow {
 
   // The widget shown now, which takes the focus and the keys.
   [[nodiscard]] Gtk::Widget& view();
-  [[nodiscard]] ViewKind view_kind() const;
+  [[nodiscard]] ViewKind view_kind() const { return view_kind_; }
+
+  // For tests and benchmarks, which need one view whatever the text: the text shown now moves to
+  // the view the choice gives it, and so does every text set later.
+  void set_view_choice(ViewChoice choice);
+
+  // What names the memo to screen readers; each view the memo shows is labelled by it.
+  void set_labelled_by(Gtk::Widget& label);
+
+ protected:
+  // The memo takes the focus in its view, as the form's tab order and a click give it.
+  bool grab_focus_vfunc() override;
 
  private:
+  [[nodiscard]] ViewKind kind_for_text() const;
+  // The document became another text as a whole: the view for it shows it.
+  void show_whole_text();
+  void install(ViewKind kind, std::unique_ptr<View> view);
+
   // Typed into a memo that no file has filled, text is UTF-8, as Linux text files are.
   document::Document document_{text::Encoding::kUtf8};
+  Editor editor_{document_};
+  ViewChoice choice_;
+  Gtk::Widget* label_ = nullptr;
+  ViewKind view_kind_ = ViewKind::kSmall;
   std::unique_ptr<View> view_;
 };
 

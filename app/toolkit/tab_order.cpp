@@ -37,6 +37,10 @@ void set_tab_order(Gtk::Window& window, std::vector<Gtk::Widget*> order) {
         // X11 reports Shift+Tab as ISO_Left_Tab, other backends as Tab with Shift held.
         const bool backward = keyval == GDK_KEY_ISO_Left_Tab ||
                               (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
+        // Ctrl+Tab belongs to the focused control: the memo types a tab character for it.
+        if (!backward && (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{}) {
+          return false;
+        }
         // The window's own key handling, which we pass over, would turn the focus ring on.
         window.set_focus_visible(true);
         move_focus(window, order, backward);

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include <gtkmm/adjustment.h>
 #include "app/shown.h"
+
 #include "form_harness.h"
 
 namespace filemap::app::testing {
@@ -97,7 +99,7 @@ TEST_F(Commands, CreateMappingOfAnEmptyFileFailsAndKeepsThePanel) {
 }
 
 TEST_F(Commands, MappingBeforeAMappingExistsLeavesTheMemo) {
-  form->Memo1->get_buffer()->set_text("typed");
+  form->Memo1->set_text("typed");
   open(folder.write("a.txt", "file text"));
   click(*form->Button4);
   EXPECT_EQ(memo_text(), "typed");
@@ -115,7 +117,7 @@ TEST_F(Commands, AnEmptyFileOpenedAfterAnotherFilesMappingEmptiesTheMemo) {
 
 TEST_F(Commands, SavingWithNoUsableFileIsSilent) {
   const std::string path = folder.write("a.txt", "abc");
-  form->Memo1->get_buffer()->set_text("xyz");
+  form->Memo1->set_text("xyz");
   click(*form->Button6);
   EXPECT_TRUE(message_boxes().empty());
   open(path);
@@ -128,7 +130,7 @@ TEST_F(Commands, SavingWithNoUsableFileIsSilent) {
 TEST_F(Commands, ASaveThatCannotBeWrittenSaysSo) {
   open("/dev/full");
   ASSERT_TRUE(message_boxes().empty());
-  form->Memo1->get_buffer()->set_text("does not fit");
+  form->Memo1->set_text("does not fit");
   click(*form->Button6);
   expect_box("Невозможно сохранить изменения в файл.");
 }
@@ -136,7 +138,7 @@ TEST_F(Commands, ASaveThatCannotBeWrittenSaysSo) {
 TEST_F(Commands, ASaveWritesOverTheBeginningWithoutCuttingTheFile) {
   const std::string path = folder.write("a.txt", "0123456789");
   show_file(path);
-  form->Memo1->get_buffer()->set_text("ab");
+  form->Memo1->set_text("ab");
   click(*form->Button6);
   EXPECT_EQ(read_file(path), "ab23456789");
 }
@@ -152,9 +154,8 @@ TEST_F(Commands, ACaseButtonThatChangesNothingLeavesCaretAndScroll) {
   for (int i = 0; i < 200; ++i) {
     lines += "UPPER " + std::to_string(i) + "\n";
   }
-  form->Memo1->get_buffer()->set_text(lines);
-  const auto buffer = form->Memo1->get_buffer();
-  buffer->place_cursor(buffer->get_iter_at_offset(700));
+  form->Memo1->set_text(lines);
+  form->Memo1->select({700, 700});
   const auto scroll = form->Memo1->get_vadjustment();
   ASSERT_TRUE(run_until([&] { return scroll->get_upper() > 1000; }));
   scroll->set_value(500);
@@ -163,7 +164,7 @@ TEST_F(Commands, ACaseButtonThatChangesNothingLeavesCaretAndScroll) {
   ASSERT_GT(scrolled, 0);
   click(*form->Button5);
   flush_events();
-  EXPECT_EQ(buffer->get_insert()->get_iter().get_offset(), 700);
+  EXPECT_EQ(form->Memo1->selection(), (memo::Selection{700, 700}));
   EXPECT_EQ(scroll->get_value(), scrolled);
   click(*form->Button7);
   EXPECT_EQ(memo_text(), [&] {
@@ -180,9 +181,7 @@ TEST_F(Commands, TextTheFilesEncodingCannotHoldIsSavedAsQuestionMarks) {
   const std::string path = folder.write("cp1251.txt", "\xc0\xc1\xc2");  // "АБВ"
   show_file(path);
   ASSERT_EQ(memo_text(), "АБВ");
-  const auto buffer = form->Memo1->get_buffer();
-  buffer->place_cursor(buffer->end());
-  buffer->insert_interactive_at_cursor("ж€日");
+  paste_at_end("ж€日");
   EXPECT_EQ(memo_text(), "АБВж€?");
   click(*form->Button6);
   EXPECT_EQ(read_file(path), "\xc0\xc1\xc2\xe6\x88?");
@@ -191,9 +190,7 @@ TEST_F(Commands, TextTheFilesEncodingCannotHoldIsSavedAsQuestionMarks) {
 TEST_F(Commands, AUtf8MemoTakesAnyText) {
   const std::string path = folder.write("utf8.txt", "abc");
   show_file(path);
-  const auto buffer = form->Memo1->get_buffer();
-  buffer->place_cursor(buffer->end());
-  buffer->insert_interactive_at_cursor("ж€日");
+  paste_at_end("ж€日");
   click(*form->Button6);
   EXPECT_EQ(read_file(path), "abcж€日");
 }
@@ -201,10 +198,7 @@ TEST_F(Commands, AUtf8MemoTakesAnyText) {
 TEST_F(Commands, PastedTextIsFilteredToo) {
   const std::string path = folder.write("cp1251.txt", "\xc0");
   show_file(path);
-  form->Memo1->get_clipboard()->set_text("Я日");
-  form->Memo1->get_buffer()->place_cursor(form->Memo1->get_buffer()->end());
-  g_signal_emit_by_name(form->Memo1->gobj(), "paste-clipboard");
-  ASSERT_TRUE(run_until([this] { return memo_text() != "А"; }));
+  paste_at_end("Я日");
   EXPECT_EQ(memo_text(), "АЯ?");
 }
 
@@ -230,7 +224,7 @@ TEST_F(Commands, AFileTooLongForTheMemoShowsOutOfMemory) {
   }
   close(descriptor);
   if (written) {
-    form->Memo1->get_buffer()->set_text("before");
+    form->Memo1->set_text("before");
     show_file(path);
     expect_box("Out of memory.", Gtk::MessageType::ERROR);
     EXPECT_EQ(memo_text(), "before");

@@ -1,9 +1,11 @@
-// The memo's document is the text's truth and GTK's buffer its mirror: after every edit made in
-// the view (inserts and deletions anywhere, CRLFs split and joined, GTK's undo and redo, typed
-// Enter, paste, the case buttons) the document holds exactly the view's text encoded, and a
+// The memo's document is the text's truth and the small view's GTK buffer its mirror: after every
+// edit made in the view (inserts and deletions anywhere, CRLFs split and joined, undo and redo,
+// typed Enter, paste, the case buttons) the document holds exactly the view's text encoded, and a
 // save writes it.
 
 #include <gdk/gdkkeysyms.h>
+
+#include <gtkmm/textview.h>
 
 #include <random>
 #include <string>
@@ -43,17 +45,23 @@ std::size_t lines_in(const std::string& text) {
 
 class DocumentMirror : public FormTest, public ::testing::WithParamInterface<Mirrored> {
  protected:
+  // The small view's own buffer, which these tests edit through GTK's API, as GTK's parts do.
+  [[nodiscard]] Gtk::TextView& text_view() const {
+    return dynamic_cast<Gtk::TextView&>(form->Memo1->view());
+  }
+  [[nodiscard]] GtkTextBuffer* buffer() const { return text_view().get_buffer()->gobj(); }
+
   // The document's bytes, counts and lines against what the view shows.
   [[nodiscard]] ::testing::AssertionResult mirrors() const {
     const document::Document& document = form->Memo1->document();
-    GtkTextBuffer* buffer = form->Memo1->get_buffer()->gobj();
     const std::string shown = text::encode(memo_text(), document.encoding());
     if (document.text(0, document.size_bytes()) != shown) {
       return ::testing::AssertionFailure()
              << "document " << ::testing::PrintToString(document.text(0, document.size_bytes()))
              << ", view " << ::testing::PrintToString(shown);
     }
-    if (document.size_chars() != static_cast<std::size_t>(gtk_text_buffer_get_char_count(buffer))) {
+    if (document.size_chars() !=
+        static_cast<std::size_t>(gtk_text_buffer_get_char_count(buffer()))) {
       return ::testing::AssertionFailure() << "character counts differ";
     }
     // GTK's own line count can lag (a lone CR left inside a line after its LF is deleted does
@@ -67,13 +75,11 @@ class DocumentMirror : public FormTest, public ::testing::WithParamInterface<Mir
 
   [[nodiscard]] GtkTextIter iter_at(int offset) const {
     GtkTextIter iter;
-    gtk_text_buffer_get_iter_at_offset(form->Memo1->get_buffer()->gobj(), &iter, offset);
+    gtk_text_buffer_get_iter_at_offset(buffer(), &iter, offset);
     return iter;
   }
 
-  [[nodiscard]] int char_count() const {
-    return gtk_text_buffer_get_char_count(form->Memo1->get_buffer()->gobj());
-  }
+  [[nodiscard]] int char_count() const { return gtk_text_buffer_get_char_count(buffer()); }
 
   [[nodiscard]] bool between_cr_and_lf(int offset) const {
     GtkTextIter at = iter_at(offset);
@@ -98,7 +104,7 @@ TEST_P(DocumentMirror, EveryEditInTheViewReachesTheDocument) {
   ASSERT_TRUE(mirrors());
   ASSERT_TRUE(focus_window(*form));
   form->Memo1->grab_focus();
-  GtkTextBuffer* buffer = form->Memo1->get_buffer()->gobj();
+  GtkTextBuffer* buffer = this->buffer();
   std::mt19937 random(8);
   for (int step = 0; step < 400; ++step) {
     const int kind = static_cast<int>(random() % 10);
@@ -125,11 +131,11 @@ TEST_P(DocumentMirror, EveryEditInTheViewReachesTheDocument) {
         break;
       }
       case 4:
-        gtk_text_buffer_undo(buffer);
+        press_key(*form, GDK_KEY_z, kControl);
         done = "undo";
         break;
       case 5:
-        gtk_text_buffer_redo(buffer);
+        press_key(*form, GDK_KEY_z, kControl | kShift);
         done = "redo";
         break;
       case 6: {
@@ -145,7 +151,7 @@ TEST_P(DocumentMirror, EveryEditInTheViewReachesTheDocument) {
         GtkTextIter at = iter_at(offset());
         gtk_text_buffer_place_cursor(buffer, &at);
         const int before = char_count();
-        g_signal_emit_by_name(form->Memo1->gobj(), "paste-clipboard");
+        g_signal_emit_by_name(text_view().gobj(), "paste-clipboard");
         ASSERT_TRUE(run_until([&] { return char_count() != before; }));
         done = "paste";
         break;
@@ -176,7 +182,7 @@ TEST_P(DocumentMirror, EveryEditInTheViewReachesTheDocument) {
 TEST_P(DocumentMirror, EditsThatSplitACrlfReachTheDocument) {
   const Mirrored& m = GetParam();
   show_file(folder.write("mirrored.txt", m.file));
-  GtkTextBuffer* buffer = form->Memo1->get_buffer()->gobj();
+  GtkTextBuffer* buffer = this->buffer();
   for (int offset = 0; offset <= char_count(); ++offset) {
     if (!between_cr_and_lf(offset)) {
       continue;

@@ -39,7 +39,7 @@ TEST_F(Keyboard, TabFollowsTheFormsTabOrderAndShiftTabGoesBack) {
     EXPECT_TRUE(focus_in(*order[i % order.size()])) << "Tab number " << i;
   }
   for (std::size_t i = order.size(); i-- > 0;) {
-    press_key(*form, GDK_KEY_Tab, true);
+    press_key(*form, GDK_KEY_Tab, kShift);
     EXPECT_TRUE(focus_in(*order[i])) << "Shift+Tab to place " << i;
   }
 }

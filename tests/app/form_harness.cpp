@@ -2,6 +2,11 @@
 
 #include <gtkmm/window.h>
 
+#include <gdk/gdkkeysyms.h>
+
+#include "text/codec.h"
+#include "x_server.h"
+
 namespace filemap::app::testing {
 
 std::vector<Gtk::MessageDialog*> message_boxes() {
@@ -73,6 +78,25 @@ void FormTest::TearDown() {
   close_all(form->mapped_file);
   form.reset();
   flush_events();
+}
+
+std::string FormTest::memo_text() const {
+  const document::Document& document = form->Memo1->document();
+  std::string utf8;
+  document.for_each_piece(0, document.size_bytes(), [&](std::string_view run) {
+    text::append_decoded(utf8, run, document.encoding());
+  });
+  return utf8;
+}
+
+void FormTest::paste_at_end(const std::string& utf8) {
+  ASSERT_TRUE(focus_window(*form));
+  form->Memo1->view().grab_focus();
+  form->Memo1->get_clipboard()->set_text(utf8);
+  press_key(*form, GDK_KEY_End, kControl);
+  const std::string before = memo_text();
+  press_key(*form, GDK_KEY_v, kControl);
+  ASSERT_TRUE(run_until([&] { return memo_text() != before; }));
 }
 
 void FormTest::open(const std::string& path) {

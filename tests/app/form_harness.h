@@ -54,10 +54,11 @@ class FormTest : public ::testing::Test {
   void open(const std::string& path);
   // Open, create the mapping, map: the file's text in the memo.
   void show_file(const std::string& path);
-  // What the memo shows, as GTK holds it.
-  [[nodiscard]] std::string memo_text() const {
-    return form->Memo1->get_buffer()->get_text(true).raw();
-  }
+  // The text put on the clipboard and pasted at the memo's end with real keys (Ctrl+End,
+  // Ctrl+V); waits until the paste has reached the memo.
+  void paste_at_end(const std::string& utf8);
+  // The memo's text, decoded to UTF-8.
+  [[nodiscard]] std::string memo_text() const;
 
   std::unique_ptr<TForm1> form;
   TempFolder folder;

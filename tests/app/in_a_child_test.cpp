@@ -102,7 +102,7 @@ TEST_F(InAChild, DISABLED_ShowALongFileWithLittleAddressSpace) {
   { std::ofstream(path, std::ios::binary) << long_lines(); }
   open(path);
   click(*form->Button3);
-  form->Memo1->get_buffer()->set_text("before");
+  form->Memo1->set_text("before");
   const char* factor_text = std::getenv("FILEMAP_TEST_ROOM");
   const double factor = factor_text != nullptr ? std::atof(factor_text) : 3.0;
   // The view and the copy out of it fit; what GTK takes for the text does not.

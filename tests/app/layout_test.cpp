@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <gtkmm/adjustment.h>
+
 #include "form_harness.h"
 #include "x_server.h"
 
@@ -48,10 +50,7 @@ const Placement kPlacements[] = {
     {"Edit1", [](TForm1& f) -> Gtk::Widget& { return *f.Edit1; }, true, {8, 16, 281, 21}},
     {"Button1", [](TForm1& f) -> Gtk::Widget& { return *f.Button1; }, true, {296, 16, 75, 21}},
     {"Button2", [](TForm1& f) -> Gtk::Widget& { return *f.Button2; }, false, {264, 56, 129, 25}},
-    {"Memo1",
-     [](TForm1& f) -> Gtk::Widget& { return *f.Memo1->get_parent(); },
-     false,
-     {400, 24, 273, 305}},
+    {"Memo1", [](TForm1& f) -> Gtk::Widget& { return *f.Memo1; }, false, {400, 24, 273, 305}},
     {"Panel1", [](TForm1& f) -> Gtk::Widget& { return *f.Panel1; }, false, {80, 56, 177, 25}},
     {"Panel2", [](TForm1& f) -> Gtk::Widget& { return *f.Panel2; }, false, {80, 88, 177, 25}},
     {"Button3", [](TForm1& f) -> Gtk::Widget& { return *f.Button3; }, false, {264, 88, 129, 25}},

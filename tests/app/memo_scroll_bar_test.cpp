@@ -67,7 +67,7 @@ class MemoScrollBar : public FormTest {
 
   // The window as drawn: the thumb's middle is drawn in another colour than the trough beside it.
   [[nodiscard]] ::testing::AssertionResult thumb_is_drawn() {
-    auto* box = dynamic_cast<Gtk::ScrolledWindow*>(form->Memo1->get_parent());
+    auto* box = static_cast<Gtk::ScrolledWindow*>(form->Memo1);
     Gtk::Widget* slider = find_by_css_name(*box->get_vscrollbar(), "slider");
     if (slider == nullptr || !slider->get_mapped()) {
       return ::testing::AssertionFailure() << "no thumb shown";
@@ -114,19 +114,19 @@ TEST_F(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   open(path);
   click(*form->Button3);
 
-  click_at(*form, *form->Button4, 10, 10);
+  click_at(*form, *form->Button4, {10, 10});
   pause();
   ASSERT_EQ(memo_text(), text);
-  click_at(*form, *form->Memo1, 50, 50);
+  click_at(*form, *form->Memo1, {50, 50});
   pause();
-  press_key_with_control(*form, GDK_KEY_End);
+  press_key(*form, GDK_KEY_End, kControl);
   pause();
   type_text(*form, "abc");
   pause();
   for (Gtk::Button* conversion : {form->Button5, form->Button7}) {
-    click_at(*form, *conversion, 10, 10);
+    click_at(*form, *conversion, {10, 10});
     pause();
-    click_at(*form, *form->Button4, 10, 10);
+    click_at(*form, *form->Button4, {10, 10});
     pause();
     ASSERT_EQ(memo_text(), text);
   }
@@ -134,8 +134,8 @@ TEST_F(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   EXPECT_EQ(unallocated_gizmos, 0) << "GTK drew a part of a scroll bar it had not placed";
   EXPECT_TRUE(thumb_is_drawn());
   // Scrolled elsewhere, the thumb is still there.
-  click_at(*form, *form->Memo1, 50, 50);
-  press_key_with_control(*form, GDK_KEY_End);
+  click_at(*form, *form->Memo1, {50, 50});
+  press_key(*form, GDK_KEY_End, kControl);
   pause();
   EXPECT_TRUE(thumb_is_drawn());
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/adjustment.h>
+
 #include "form_harness.h"
 #include "window_picture.h"
 #include "x_settings.h"
@@ -96,7 +98,7 @@ class Scaling : public FormTest {
         {"Edit1", form->Edit1, nullptr, true},
         {"Button1", form->Button1, caption(form->Button1), true},
         {"Button2", form->Button2, caption(form->Button2), true},
-        {"Memo1", form->Memo1->get_parent(), nullptr, true},
+        {"Memo1", form->Memo1, nullptr, true},
         {"Panel1", form->Panel1, form->Panel1, true},
         {"Panel2", form->Panel2, form->Panel2, true},
         {"Button3", form->Button3, caption(form->Button3), true},

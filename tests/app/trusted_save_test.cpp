@@ -37,7 +37,7 @@ TEST_F(TrustedSave, AnAppendByAnotherProcessIsNotOverwrittenUnasked) {
   const std::string path = folder.write("file.txt", "mine");
   show_file(path);
   run_elsewhere("printf ' theirs' >> '" + path + "'");
-  form->Memo1->get_buffer()->set_text("MINE");
+  form->Memo1->set_text("MINE");
 
   click(*form->Button6);
   expect_question("Файл изменился после того, как из него был прочитан текст",
@@ -57,7 +57,7 @@ TEST_F(TrustedSave, ARenameOverThePathAsksBeforeWritingIntoTheOldFile) {
   show_file(path);
   run_elsewhere("printf new > '" + folder.path() + "/new' && mv '" + folder.path() + "/new' '" +
                 path + "'");
-  form->Memo1->get_buffer()->set_text("edit");
+  form->Memo1->set_text("edit");
 
   click(*form->Button6);
   expect_question("Файл переименован, удалён или заменён другим", Gtk::ResponseType::NO);
@@ -72,10 +72,10 @@ TEST_F(TrustedSave, ASecondWindowsSaveDoesNotSilentlyUndoTheFirst) {
   click(*second->Button2);
   click(*second->Button3);
   click(*second->Button4);
-  form->Memo1->get_buffer()->set_text("first window's edit");
+  form->Memo1->set_text("first window's edit");
   click(*form->Button6);
   ASSERT_TRUE(message_boxes().empty());
-  second->Memo1->get_buffer()->set_text("second");
+  second->Memo1->set_text("second");
 
   click(*second->Button6);
   expect_question("Файл изменился", Gtk::ResponseType::NO);
@@ -94,7 +94,7 @@ TEST_F(TrustedSave, TextOfAnotherFileAsksAndTypedTextDoesNot) {
   form.reset();
   flush_events();
   SetUp();
-  form->Memo1->get_buffer()->set_text("typed");
+  form->Memo1->set_text("typed");
   open(b);
   click(*form->Button6);
   EXPECT_TRUE(message_boxes().empty());

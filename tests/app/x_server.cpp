@@ -1,5 +1,8 @@
 #include "x_server.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "form_harness.h"
 
 // After gtkmm: Xlib's macros would clash with its names.
@@ -19,22 +22,42 @@ void send_key(Display* display, unsigned keycode, bool press) {
   XTestFakeKeyEvent(display, keycode, press ? True : False, CurrentTime);
 }
 
-// Presses and releases one key with a modifier key held, or none (NoSymbol).
-void press_key_held(Gtk::Window& window, unsigned keysym, KeySym modifier) {
-  Display* display = x_display(window);
-  const unsigned modifier_code = modifier == NoSymbol ? 0 : XKeysymToKeycode(display, modifier);
-  const unsigned code = XKeysymToKeycode(display, keysym);
-  if (modifier_code != 0) {
-    send_key(display, modifier_code, true);
+// Holds the modifier keys down for as long as it lives.
+class HeldModifiers {
+ public:
+  HeldModifiers(Display* display, unsigned modifiers) : display_(display) {
+    if ((modifiers & kControl) != 0) {
+      codes_[count_++] = XKeysymToKeycode(display, XK_Control_L);
+    }
+    if ((modifiers & kShift) != 0) {
+      codes_[count_++] = XKeysymToKeycode(display, XK_Shift_L);
+    }
+    for (int i = 0; i < count_; ++i) {
+      send_key(display_, codes_[i], true);
+    }
   }
-  send_key(display, code, true);
-  send_key(display, code, false);
-  if (modifier_code != 0) {
-    send_key(display, modifier_code, false);
+  ~HeldModifiers() {
+    for (int i = count_; i-- > 0;) {
+      send_key(display_, codes_[i], false);
+    }
   }
-  // Once the server has answered, the key's events are in our queue.
+  HeldModifiers(const HeldModifiers&) = delete;
+  HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+ private:
+  Display* display_;
+  unsigned codes_[2] = {};
+  int count_ = 0;
+};
+
+// Once the server has answered, the events are in our queue.
+void deliver(Display* display) {
   XSync(display, False);
   flush_events();
+}
+
+void send_button(Display* display, Button button, bool press) {
+  XTestFakeButtonEvent(display, static_cast<unsigned>(button), press ? True : False, CurrentTime);
 }
 
 }  // namespace
@@ -47,12 +70,15 @@ bool focus_window(Gtk::Window& window) {
   return run_until([&window] { return window.is_active(); });
 }
 
-void press_key(Gtk::Window& window, unsigned keysym, bool shift) {
-  press_key_held(window, keysym, shift ? XK_Shift_L : NoSymbol);
-}
-
-void press_key_with_control(Gtk::Window& window, unsigned keysym) {
-  press_key_held(window, keysym, XK_Control_L);
+void press_key(Gtk::Window& window, unsigned keysym, unsigned modifiers) {
+  Display* display = x_display(window);
+  const unsigned code = XKeysymToKeycode(display, keysym);
+  {
+    const HeldModifiers held(display, modifiers);
+    send_key(display, code, true);
+    send_key(display, code, false);
+  }
+  deliver(display);
 }
 
 void type_text(Gtk::Window& window, std::string_view ascii) {
@@ -61,7 +87,7 @@ void type_text(Gtk::Window& window, std::string_view ascii) {
     // Printable ASCII characters are their own keysyms.
     const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(display, keysym);
-    press_key(window, keysym, XkbKeycodeToKeysym(display, code, 0, 0) != keysym);
+    press_key(window, keysym, XkbKeycodeToKeysym(display, code, 0, 0) != keysym ? kShift : kNoModifier);
   }
 }
 
@@ -78,26 +104,64 @@ ScreenBox screen_box(Gtk::Window& window) {
   return box;
 }
 
-void click_at(Gtk::Window& window, Gtk::Widget& widget, double x, double y) {
-  graphene_point_t in_widget = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
-  graphene_point_t in_window{};
-  if (gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(window.gobj()), &in_widget, &in_window) ==
-      FALSE) {
+void move_pointer(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point) {
+  double x = 0;
+  double y = 0;
+  if (!widget.translate_coordinates(window, point.x, point.y, x, y)) {
     ADD_FAILURE() << "the widget is not in the window";
     return;
   }
-  // The window's surface starts where its frame's outside does, its contents further in.
+  // Where the window's own drawing starts in its surface (after any shadow GTK draws).
   double surface_x = 0;
   double surface_y = 0;
-  gtk_native_get_surface_transform(GTK_NATIVE(window.gobj()), &surface_x, &surface_y);
-  const ScreenBox box = screen_box(window);
+  window.get_surface_transform(surface_x, surface_y);
+  x += surface_x;
+  y += surface_y;
   Display* display = x_display(window);
-  XTestFakeMotionEvent(display, -1, box.x + static_cast<int>(surface_x + in_window.x),
-                       box.y + static_cast<int>(surface_y + in_window.y), CurrentTime);
-  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
-  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
-  XSync(display, False);
-  flush_events();
+  const ScreenBox box = screen_box(window);
+  XTestFakeMotionEvent(display, -1, box.x + static_cast<int>(std::lround(x)),
+                       box.y + static_cast<int>(std::lround(y)), CurrentTime);
+  deliver(display);
+}
+
+void click_at(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, Button button, int count,
+              unsigned modifiers) {
+  move_pointer(window, widget, point);
+  Display* display = x_display(window);
+  const HeldModifiers held(display, modifiers);
+  // Presses sent together, well within the double-click time, count as one multiple click.
+  for (int i = 0; i < count; ++i) {
+    send_button(display, button, true);
+    send_button(display, button, false);
+  }
+  deliver(display);
+}
+
+void drag(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint from, WidgetPoint to) {
+  move_pointer(window, widget, from);
+  Display* display = x_display(window);
+  send_button(display, Button::kLeft, true);
+  deliver(display);
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    move_pointer(
+        window, widget,
+        {from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+  }
+  send_button(display, Button::kLeft, false);
+  deliver(display);
+}
+
+void turn_wheel(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, int notches) {
+  move_pointer(window, widget, point);
+  Display* display = x_display(window);
+  // X reports a wheel notch as a click of button 4 (up) or 5 (down).
+  const unsigned wheel = notches > 0 ? 5 : 4;
+  for (int i = 0; i < std::abs(notches); ++i) {
+    XTestFakeButtonEvent(display, wheel, True, CurrentTime);
+    XTestFakeButtonEvent(display, wheel, False, CurrentTime);
+  }
+  deliver(display);
 }
 
 }  // namespace filemap::app::testing

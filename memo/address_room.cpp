@@ -1,11 +1,11 @@
-#include "app/address_room.h"
+#include "memo/address_room.h"
 
 #include <sys/mman.h>
 
 #include <limits>
 #include <new>
 
-namespace filemap::app {
+namespace filemap::memo {
 namespace {
 
 // Measured under a lowered address-space limit with a 200 MB text of 50-character lines: GTK
@@ -32,4 +32,4 @@ void ensure_room_to_show(std::size_t text_bytes) {
   munmap(probe, length);
 }
 
-}  // namespace filemap::app
+}  // namespace filemap::memo

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-namespace filemap::app {
+namespace filemap::memo {
 
 // For GTK's text view taking a text of this many bytes (its buffer, line index and layout).
 void ensure_room_to_show(std::size_t text_bytes);
 
-}  // namespace filemap::app
+}  // namespace filemap::memo

@@ -1,0 +1,182 @@
+#include "memo/memo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "memo/small_view.h"
+
+namespace filemap::memo {
+namespace {
+
+// Whether every line of the document is shorter than `below` bytes, its line break left out.
+bool lines_shorter_than(const document::Document& document, std::size_t below) {
+  std::size_t line = 0;
+  bool shorter = true;
+  document.for_each_piece(0, document.size_bytes(), [&](std::string_view run) {
+    while (shorter && !run.empty()) {
+      const auto* const begin = run.data();
+      const auto* const end = begin + run.size();
+      const auto* const at =
+          std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
+      line += static_cast<std::size_t>(at - begin);
+      shorter = line < below;
+      if (at == end) {
+        return;
+      }
+      line = 0;
+      run.remove_prefix(static_cast<std::size_t>(at - begin) + 1);
+    }
+  });
+  return shorter;
+}
+
+bool fits_small_view(const document::Document& document, const TMemo::ViewChoice& choice) {
+  // The size first: the lines of a text too long anyway are not walked.
+  return document.size_bytes() < choice.small_text_below &&
+         lines_shorter_than(document, choice.small_line_below);
+}
+
+template <typename V>
+std::unique_ptr<View> make_view(document::Document& document, Editor& editor) {
+  return std::make_unique<V>(document, editor);
+}
+
+// The views, the one preferred first: a text goes to the first that takes it, or to the last.
+struct ViewOption {
+  TMemo::ViewKind kind;
+  bool (*takes)(const document::Document&, const TMemo::ViewChoice&);
+  std::unique_ptr<View> (*make)(document::Document&, Editor&);
+};
+constexpr ViewOption kViews[] = {
+    {TMemo::ViewKind::kSmall, &fits_small_view, &make_view<SmallView>},
+};
+
+const ViewOption& option_of(TMemo::ViewKind kind) {
+  const auto* const found =
+      std::find_if(std::begin(kViews), std::end(kViews),
+                   [kind](const ViewOption& view) { return view.kind == kind; });
+  return found != std::end(kViews) ? *found : kViews[std::size(kViews) - 1];
+}
+
+}  // namespace
+
+TMemo::ViewChoice TMemo::only(ViewKind kind) {
+  return kind == ViewKind::kSmall ? ViewChoice{SIZE_MAX, SIZE_MAX} : ViewChoice{0, 0};
+}
+
+TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&)
+    : Gtk::ScrolledWindow(cobject) {
+  const ViewOption& option = option_of(kind_for_text());
+  install(option.kind, option.make(document_, editor_));
+}
+
+TMemo::~TMemo() {
+  // GTK may have let go of the scrolled window already, and its child with it.
+  if (gobj() != nullptr) {
+    unset_child();
+  }
+}
+
+bool TMemo::grab_focus_vfunc() {
+  return view_->widget().grab_focus();
+}
+
+TMemo::ViewKind TMemo::kind_for_text() const {
+  for (const ViewOption& option : kViews) {
+    if (option.takes(document_, choice_)) {
+      return option.kind;
+    }
+  }
+  return kViews[std::size(kViews) - 1].kind;
+}
+
+void TMemo::install(ViewKind kind, std::unique_ptr<View> view) {
+  const bool focused = view_ && view_->widget().has_focus();
+  unset_child();
+  view_ = std::move(view);
+  view_kind_ = kind;
+  if (label_ != nullptr) {
+    gtk_accessible_update_relation(GTK_ACCESSIBLE(view_->widget().gobj()),
+                                   GTK_ACCESSIBLE_RELATION_LABELLED_BY, label_->gobj(), nullptr,
+                                   -1);
+  }
+  set_child(view_->widget());
+  if (focused) {
+    view_->widget().grab_focus();
+  }
+}
+
+void TMemo::show_whole_text() {
+  editor_.end_group();
+  const ViewOption& option = option_of(kind_for_text());
+  if (option.kind == view_kind_) {
+    view_->show_anew();
+    return;
+  }
+  // The new view is filled before it replaces the old one, which stays if there is no room.
+  std::unique_ptr<View> view = option.make(document_, editor_);
+  view->show_anew();
+  install(option.kind, std::move(view));
+}
+
+void TMemo::set_document(document::Document document) {
+  std::swap(document_, document);
+  try {
+    show_whole_text();
+  } catch (const std::bad_alloc&) {
+    std::swap(document_, document);
+    throw;
+  }
+}
+
+void TMemo::set_text(std::string_view utf8) {
+  const text::Encoding encoding = document_.encoding();
+  const std::string held = text::filter_insertion(utf8, encoding);
+  set_document(document::Document::from_bytes(
+      encoding, encoding == text::Encoding::kUtf8 ? held : text::encode(held, encoding)));
+}
+
+void TMemo::convert(std::optional<document::Change> (document::Document::*conversion)()) {
+  editor_.end_group();
+  const auto change = (document_.*conversion)();
+  if (!change) {
+    return;
+  }
+  try {
+    view_->show_changed(*change);
+  } catch (const std::bad_alloc&) {
+    // The view had no room for the converted text: the document goes back to what it shows.
+    (void)document_.undo();
+    throw;
+  }
+}
+
+Selection TMemo::selection() const {
+  return view_->selection();
+}
+
+void TMemo::select(Selection selection) {
+  editor_.end_group();
+  view_->select(selection);
+}
+
+Gtk::Widget& TMemo::view() {
+  return view_->widget();
+}
+
+void TMemo::set_view_choice(ViewChoice choice) {
+  choice_ = choice;
+  if (kind_for_text() != view_kind_) {
+    show_whole_text();
+  }
+}
+
+void TMemo::set_labelled_by(Gtk::Widget& label) {
+  label_ = &label;
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(view_->widget().gobj()),
+                                 GTK_ACCESSIBLE_RELATION_LABELLED_BY, label.gobj(), nullptr, -1);
+}
+
+}  // namespace filemap::memo

@@ -1,0 +1,438 @@
+#include "memo/small_view.h"
+
+#include <giomm/menu.h>
+#include <giomm/simpleactiongroup.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+
+#include <climits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "memo/address_room.h"
+#include "text/codec.h"
+
+namespace filemap::memo {
+namespace {
+
+std::size_t offset_of(const GtkTextIter* iter) {
+  return static_cast<std::size_t>(gtk_text_iter_get_offset(iter));
+}
+
+GtkTextIter iter_at(GtkTextBuffer* buffer, std::size_t offset) {
+  GtkTextIter iter;
+  gtk_text_buffer_get_iter_at_offset(buffer, &iter, static_cast<int>(offset));
+  return iter;
+}
+
+std::size_t mark_offset(GtkTextBuffer* buffer, GtkTextMark* mark) {
+  GtkTextIter iter;
+  gtk_text_buffer_get_iter_at_mark(buffer, &iter, mark);
+  return offset_of(&iter);
+}
+
+// The document's bytes [begin, end) as UTF-8, into room already taken.
+void append_shown(std::string& utf8, const document::Document& document, std::size_t begin,
+                  std::size_t end) {
+  document.for_each_piece(begin, end, [&](std::string_view run) {
+    text::append_decoded(utf8, run, document.encoding());
+  });
+}
+
+// Room for the document's bytes [begin, end) in GTK's buffer and in a string to hand them over
+// in. GTK's buffer counts bytes in int.
+std::string room_to_show(const document::Document& document, std::size_t begin, std::size_t end) {
+  std::size_t length = 0;
+  document.for_each_piece(begin, end, [&](std::string_view run) {
+    length += text::decoded_length(run, document.encoding());
+  });
+  if (length > INT_MAX) {
+    throw std::bad_alloc();
+  }
+  ensure_room_to_show(length);
+  std::string utf8;
+  text::reserve_decoded(utf8, length);
+  return utf8;
+}
+
+// What a key does to the text when GTK handles it, for the Editor's grouping: keys that type (an
+// input method's dead keys and compose sequences among them) are typing; a key that edits
+// nothing makes no edit to group.
+EditKind kind_of_key(guint keyval, Gdk::ModifierType state) {
+  const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
+  const bool alt = (state & Gdk::ModifierType::ALT_MASK) != Gdk::ModifierType{};
+  const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
+  if (keyval == GDK_KEY_BackSpace && !alt) {
+    return EditKind::kDeletingBack;
+  }
+  if ((keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) && !alt) {
+    // Shift+Delete cuts.
+    return shift ? EditKind::kOther : EditKind::kDeletingForward;
+  }
+  return control || alt ? EditKind::kOther : EditKind::kTyping;
+}
+
+bool is_tab(guint keyval) {
+  return keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab || keyval == GDK_KEY_ISO_Left_Tab;
+}
+
+}  // namespace
+
+class SmallView::Mirroring {
+ public:
+  explicit Mirroring(SmallView& view) : view_(view) {
+    for (const gulong handler : view_.handlers_) {
+      g_signal_handler_block(view_.buffer_, handler);
+    }
+  }
+  ~Mirroring() {
+    for (const gulong handler : view_.handlers_) {
+      g_signal_handler_unblock(view_.buffer_, handler);
+    }
+  }
+  Mirroring(const Mirroring&) = delete;
+  Mirroring& operator=(const Mirroring&) = delete;
+
+ private:
+  SmallView& view_;
+};
+
+SmallView::SmallView(document::Document& document, Editor& editor)
+    : document_(document), editor_(editor), buffer_(view_.get_buffer()->gobj()) {
+  view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
+  view_.set_accepts_tab(false);
+  view_.set_left_margin(2);
+  view_.set_right_margin(2);
+  // The memo's context menu has the platform's six items; GTK would add an emoji one.
+  view_.set_input_hints(Gtk::InputHints::NO_EMOJI);
+  // Undo is the Editor's: one history, in the document, for both views.
+  gtk_text_buffer_set_enable_undo(buffer_, FALSE);
+  connect_buffer_handlers();
+  add_key_handling();
+  add_context_menu();
+}
+
+SmallView::~SmallView() {
+  restore_.disconnect();
+  for (const gulong handler : handlers_) {
+    g_signal_handler_disconnect(buffer_, handler);
+  }
+  g_signal_handler_disconnect(buffer_, lay_out_handler_);
+}
+
+void SmallView::connect_buffer_handlers() {
+  // C handlers, as gtkmm's signal_insert would copy every insertion into a ustring. "insert-text"
+  // runs its default handler, which does the inserting, after the filter and before the
+  // forwarding; "delete-range" likewise between noting and forwarding.
+  handlers_[0] = g_signal_connect(buffer_, "insert-text", G_CALLBACK(&keep_savable), this);
+  handlers_[1] =
+      g_signal_connect_after(buffer_, "insert-text", G_CALLBACK(&forward_insertion_handler), this);
+  handlers_[2] =
+      g_signal_connect(buffer_, "delete-range", G_CALLBACK(&note_deletion_handler), this);
+  handlers_[3] =
+      g_signal_connect_after(buffer_, "delete-range", G_CALLBACK(&forward_deletion_handler), this);
+  handlers_[4] =
+      g_signal_connect(buffer_, "begin-user-action", G_CALLBACK(&user_action_began), this);
+  handlers_[5] =
+      g_signal_connect_after(buffer_, "end-user-action", G_CALLBACK(&user_action_ended), this);
+  // Never blocked: a mirrored change needs it most.
+  lay_out_handler_ =
+      g_signal_connect_after(buffer_, "changed", G_CALLBACK(&lay_out_in_this_frame), this);
+}
+
+void SmallView::lay_out_in_this_frame(GtkTextBuffer*, gpointer self) {
+  gtk_widget_queue_allocate(GTK_WIDGET(static_cast<SmallView*>(self)->view_.gobj()));
+}
+
+void SmallView::add_key_handling() {
+  auto keys = Gtk::EventControllerKey::create();
+  // Before GTK's own bindings: its undo would find no history, and its Ctrl+Tab moves the focus.
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect(
+      [this](guint keyval, guint, Gdk::ModifierType state) {
+        const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
+        const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
+        if (control && (keyval == GDK_KEY_z || keyval == GDK_KEY_Z)) {
+          undo_or_redo(shift);
+          return true;
+        }
+        if (control && !shift && is_tab(keyval)) {
+          // The platform's memo takes Ctrl+Tab as a typed tab character.
+          key_kind_ = EditKind::kTyping;
+          gtk_text_buffer_begin_user_action(buffer_);
+          gtk_text_buffer_delete_selection(buffer_, TRUE, TRUE);
+          gtk_text_buffer_insert_interactive_at_cursor(buffer_, "\t", 1, TRUE);
+          gtk_text_buffer_end_user_action(buffer_);
+          gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
+          return true;
+        }
+        key_kind_ = kind_of_key(keyval, state);
+        return false;
+      },
+      false);
+  view_.add_controller(keys);
+  // A click starts no typing; a paste or drop it leads to is an edit of its own.
+  auto clicks = Gtk::GestureClick::create();
+  clicks->set_button(0);
+  clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  clicks->signal_pressed().connect([this](int, double, double) { key_kind_ = EditKind::kOther; });
+  view_.add_controller(clicks);
+}
+
+void SmallView::add_context_menu() {
+  // GTK's own Undo and Redo items call its class actions on its own history, which is off and
+  // cannot be replaced; the memo's undo is an item of its own.
+  auto actions = Gio::SimpleActionGroup::create();
+  undo_action_ = actions->add_action("undo", [this] { undo_or_redo(false); });
+  view_.insert_action_group("memo", actions);
+  auto menu = Gio::Menu::create();
+  menu->append("Отменить", "memo.undo");
+  view_.set_extra_menu(menu);
+  update_actions();
+}
+
+void SmallView::show_anew() {
+  restore_.disconnect();
+  // Room is taken first: nothing below throws, so GTK and the document never part.
+  std::string utf8 = room_to_show(document_, 0, document_.size_bytes());
+  append_shown(utf8, document_, 0, document_.size_bytes());
+  {
+    const Mirroring mirroring(*this);
+    // One insertion of one string ending in a zero byte: GTK's accessibility layer reads the
+    // inserted text up to there.
+    gtk_text_buffer_set_text(buffer_, utf8.data(), static_cast<int>(utf8.size()));
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(buffer_, &start);
+    gtk_text_buffer_place_cursor(buffer_, &start);
+  }
+  if (const auto scroll = view_.get_vadjustment()) {
+    scroll->set_value(0);
+  }
+  pending_.reset();
+  key_kind_ = EditKind::kOther;
+  update_actions();
+}
+
+void SmallView::mirror(const document::Change& change) {
+  // Offsets kept from before another change would no longer be the same places.
+  restore_.disconnect();
+  // A case conversion reports the bytes that changed, which may lie inside a character: the view
+  // takes whole characters, the same on both sides of the change.
+  std::size_t begin = change.begin;
+  std::size_t end = change.begin + change.inserted;
+  while (!document_.is_char_boundary(begin)) {
+    --begin;
+  }
+  while (!document_.is_char_boundary(end)) {
+    ++end;
+  }
+  const std::size_t begin_char = document_.char_of_byte(begin);
+  const std::size_t inserted_chars = document_.char_of_byte(end) - begin_char;
+  // The view still has the text before: it is longer by what the change took away.
+  const auto view_chars = static_cast<std::size_t>(gtk_text_buffer_get_char_count(buffer_));
+  const std::size_t removed_chars = inserted_chars + view_chars - document_.size_chars();
+  std::string utf8 = room_to_show(document_, begin, end);
+  append_shown(utf8, document_, begin, end);
+  const Mirroring mirroring(*this);
+  GtkTextIter from = iter_at(buffer_, begin_char);
+  GtkTextIter to = iter_at(buffer_, begin_char + removed_chars);
+  gtk_text_buffer_delete(buffer_, &from, &to);
+  gtk_text_buffer_insert(buffer_, &from, utf8.data(), static_cast<int>(utf8.size()));
+}
+
+void SmallView::show_changed(const document::Change& change) {
+  // A case conversion keeps every character's place: the caret, the selection and the scroll
+  // position are put back where they were.
+  const std::size_t caret = mark_offset(buffer_, gtk_text_buffer_get_insert(buffer_));
+  const std::size_t bound = mark_offset(buffer_, gtk_text_buffer_get_selection_bound(buffer_));
+  const auto scroll = view_.get_vadjustment();
+  const double top = scroll ? scroll->get_value() : 0;
+  mirror(change);
+  {
+    const Mirroring mirroring(*this);
+    const GtkTextIter caret_iter = iter_at(buffer_, caret);
+    const GtkTextIter bound_iter = iter_at(buffer_, bound);
+    gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
+  }
+  if (scroll) {
+    scroll->set_value(top);
+  }
+  update_actions();
+  // GTK moves the caret and the view after a change once it has laid the text out again: they
+  // are put back then too, unless the text or the caret has changed since.
+  restore_.disconnect();
+  restore_ = Glib::signal_idle().connect(
+      [this, caret, bound, top] {
+        const Mirroring mirroring(*this);
+        const GtkTextIter caret_iter = iter_at(buffer_, caret);
+        const GtkTextIter bound_iter = iter_at(buffer_, bound);
+        gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
+        if (const auto adjustment = view_.get_vadjustment()) {
+          adjustment->set_value(top);
+        }
+        return false;
+      },
+      Glib::PRIORITY_LOW);
+}
+
+Selection SmallView::selection() const {
+  const std::size_t caret = mark_offset(buffer_, gtk_text_buffer_get_insert(buffer_));
+  const std::size_t bound = mark_offset(buffer_, gtk_text_buffer_get_selection_bound(buffer_));
+  return {document_.byte_of_char(bound), document_.byte_of_char(caret)};
+}
+
+void SmallView::select(Selection selection) {
+  restore_.disconnect();
+  const GtkTextIter caret = iter_at(buffer_, document_.char_of_byte(selection.caret));
+  const GtkTextIter anchor = iter_at(buffer_, document_.char_of_byte(selection.anchor));
+  gtk_text_buffer_select_range(buffer_, &caret, &anchor);
+}
+
+void SmallView::undo_or_redo(bool redo) {
+  flush_pending();
+  const auto change = redo ? editor_.redo() : editor_.undo();
+  if (change) {
+    mirror(*change);
+    const Mirroring mirroring(*this);
+    std::size_t caret_at = change->begin + change->inserted;
+    while (!document_.is_char_boundary(caret_at)) {
+      ++caret_at;
+    }
+    const GtkTextIter caret = iter_at(buffer_, document_.char_of_byte(caret_at));
+    gtk_text_buffer_place_cursor(buffer_, &caret);
+    gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
+  }
+  after_edit();
+}
+
+void SmallView::after_edit() {
+  update_actions();
+}
+
+void SmallView::update_actions() {
+  undo_action_->set_enabled(document_.can_undo());
+}
+
+void SmallView::forward_insertion(std::size_t at_char, std::string_view utf8) {
+  restore_.disconnect();
+  if (pending_ && pending_->at_char == at_char) {
+    // What one user action deleted and inserted at one place: one edit.
+    const PendingDeletion deletion = *pending_;
+    pending_.reset();
+    (void)editor_.replace(deletion.begin, deletion.end, utf8, deletion.kind);
+    after_edit();
+    return;
+  }
+  flush_pending();
+  const std::size_t at = document_.byte_of_char(at_char);
+  // GTK counts CR and LF as two characters and may be told to insert between them; the document
+  // keeps a CRLF whole, so its edit takes in the pair.
+  if (!document_.is_char_boundary(at)) {
+    const auto chars =
+        static_cast<std::size_t>(g_utf8_strlen(utf8.data(), static_cast<gssize>(utf8.size())));
+    forward_span(at_char - 1, at_char + 1, at_char + chars + 1);
+    return;
+  }
+  (void)editor_.replace(at, at, utf8, key_kind_);
+  after_edit();
+}
+
+void SmallView::note_deletion(std::size_t begin_char, std::size_t end_char) {
+  restore_.disconnect();
+  // The document must have what the view had before this deletion.
+  flush_pending();
+  deleting_begin_ = begin_char;
+  deleting_end_ = end_char;
+  const bool begin_inside = !document_.is_char_boundary(document_.byte_of_char(begin_char));
+  const bool end_inside = !document_.is_char_boundary(document_.byte_of_char(end_char));
+  split_span_.reset();
+  if (begin_inside || end_inside) {
+    split_span_.emplace(begin_char - (begin_inside ? 1 : 0), end_char + (end_inside ? 1 : 0));
+  }
+}
+
+void SmallView::forward_deletion() {
+  if (split_span_) {
+    // A deletion that splits a CRLF: the document replaces the whole pair's span with what the
+    // view kept of it.
+    const auto [from, to] = *split_span_;
+    split_span_.reset();
+    forward_span(from, to, deleting_begin_ + (to - deleting_end_));
+    return;
+  }
+  const PendingDeletion deletion{document_.byte_of_char(deleting_begin_),
+                                 document_.byte_of_char(deleting_end_), deleting_begin_, key_kind_};
+  if (user_action_depth_ > 0) {
+    pending_ = deletion;
+    return;
+  }
+  (void)editor_.replace(deletion.begin, deletion.end, {}, deletion.kind);
+  after_edit();
+}
+
+void SmallView::flush_pending() {
+  if (!pending_) {
+    return;
+  }
+  const PendingDeletion deletion = *pending_;
+  pending_.reset();
+  (void)editor_.replace(deletion.begin, deletion.end, {}, deletion.kind);
+  after_edit();
+}
+
+void SmallView::forward_span(std::size_t begin_char, std::size_t end_char,
+                             std::size_t view_end_char) {
+  const GtkTextIter start = iter_at(buffer_, begin_char);
+  const GtkTextIter end = iter_at(buffer_, view_end_char);
+  const std::unique_ptr<char, decltype(&g_free)> utf8(
+      gtk_text_buffer_get_text(buffer_, &start, &end, TRUE), &g_free);
+  (void)editor_.replace(document_.byte_of_char(begin_char), document_.byte_of_char(end_char),
+                        utf8.get(), EditKind::kOther);
+  after_edit();
+}
+
+void SmallView::keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
+                             int length, gpointer self) {
+  const text::Encoding encoding = static_cast<SmallView*>(self)->document_.encoding();
+  const std::string_view utf8(inserted, static_cast<std::size_t>(length));
+  if (text::can_hold(utf8, encoding)) {
+    return;
+  }
+  g_signal_stop_emission_by_name(buffer, "insert-text");
+  // The iterator is the inserter's own: it must end up after the text, as the default leaves it.
+  // The filtered insertion reaches the document through its own emission.
+  const std::string filtered = text::filter_insertion(utf8, encoding);
+  gtk_text_buffer_insert(buffer, position, filtered.data(), static_cast<int>(filtered.size()));
+}
+
+void SmallView::forward_insertion_handler(GtkTextBuffer*, GtkTextIter* end, const char* inserted,
+                                          int length, gpointer self) {
+  const auto chars = static_cast<std::size_t>(g_utf8_strlen(inserted, length));
+  static_cast<SmallView*>(self)->forward_insertion(offset_of(end) - chars,
+                                                   {inserted, static_cast<std::size_t>(length)});
+}
+
+void SmallView::note_deletion_handler(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end,
+                                      gpointer self) {
+  static_cast<SmallView*>(self)->note_deletion(offset_of(start), offset_of(end));
+}
+
+void SmallView::forward_deletion_handler(GtkTextBuffer*, GtkTextIter*, GtkTextIter*,
+                                         gpointer self) {
+  static_cast<SmallView*>(self)->forward_deletion();
+}
+
+void SmallView::user_action_began(GtkTextBuffer*, gpointer self) {
+  ++static_cast<SmallView*>(self)->user_action_depth_;
+}
+
+void SmallView::user_action_ended(GtkTextBuffer*, gpointer self) {
+  auto* view = static_cast<SmallView*>(self);
+  if (--view->user_action_depth_ == 0) {
+    view->flush_pending();
+  }
+}
+
+}  // namespace filemap::memo

@@ -1,0 +1,99 @@
+// The view for small texts: GTK's text view, which holds UTF-8, mirroring the document (the
+// text's truth, in the file's own bytes). Every edit a user makes in it (typing, paste, cut,
+// drop, deletions) is sent to the Editor; GTK's own undo is off, so undo and redo take the
+// Editor's road too and are mirrored back. Screen readers read its whole text.
+#pragma once
+
+#include <giomm/simpleaction.h>
+#include <glibmm/main.h>
+#include <gtkmm/textview.h>
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "document/document.h"
+#include "memo/editor.h"
+#include "memo/view.h"
+
+namespace filemap::memo {
+
+class SmallView final : public View {
+ public:
+  SmallView(document::Document& document, Editor& editor);
+  ~SmallView() override;
+
+  [[nodiscard]] Gtk::Widget& widget() override { return view_; }
+  void show_anew() override;
+  void show_changed(const document::Change& change) override;
+  [[nodiscard]] Selection selection() const override;
+  void select(Selection selection) override;
+
+ private:
+  // A deletion GTK made inside one user action, held back so that what the same action inserts
+  // there (a selection typed over, a paste over a selection) reaches the Editor as one edit.
+  struct PendingDeletion {
+    std::size_t begin;  // bytes in the document
+    std::size_t end;
+    std::size_t at_char;  // where it was in the view
+    EditKind kind;
+  };
+
+  void connect_buffer_handlers();
+  void add_key_handling();
+  void add_context_menu();
+
+  // The document changed where `change` says; the view's text follows, nothing is sent back.
+  void mirror(const document::Change& change);
+  void undo_or_redo(bool redo);
+  void after_edit();
+  void update_actions();
+
+  void forward_insertion(std::size_t at_char, std::string_view utf8);
+  void note_deletion(std::size_t begin_char, std::size_t end_char);
+  void forward_deletion();
+  void flush_pending();
+  // The view's span [begin_char, end_char) before an edit that leaves it [begin_char,
+  // view_end_char) becomes that span's text in the document (an edit that split a CRLF).
+  void forward_span(std::size_t begin_char, std::size_t end_char, std::size_t view_end_char);
+
+  static void keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
+                           int length, gpointer self);
+  static void forward_insertion_handler(GtkTextBuffer* buffer, GtkTextIter* end,
+                                        const char* inserted, int length, gpointer self);
+  static void note_deletion_handler(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end,
+                                    gpointer self);
+  static void forward_deletion_handler(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end,
+                                       gpointer self);
+  static void user_action_began(GtkTextBuffer* buffer, gpointer self);
+  static void user_action_ended(GtkTextBuffer* buffer, gpointer self);
+  // GTK's text view validates the lines a change leaves on screen, and moves its scroll
+  // adjustments to fit them, when it is next allocated, or else from inside its next drawing.
+  // Moved while the window draws, the adjustments make the scroll bar queue an allocation of its
+  // trough that no later layout gives (GTK 4.8): the thumb is gone for good. Every change
+  // therefore queues the view's allocation, so that the layout phase of the same frame moves them.
+  static void lay_out_in_this_frame(GtkTextBuffer* buffer, gpointer self);
+
+  // Every handler on the buffer, blocked while the view mirrors the document.
+  class Mirroring;
+
+  document::Document& document_;
+  Editor& editor_;
+  Gtk::TextView view_;
+  GtkTextBuffer* buffer_;
+  Glib::RefPtr<Gio::SimpleAction> undo_action_;
+  sigc::connection restore_;
+
+  gulong handlers_[6] = {};
+  gulong lay_out_handler_ = 0;
+  int user_action_depth_ = 0;
+  std::optional<PendingDeletion> pending_;
+  // Set for a deletion under way whose range splits a CRLF: the span forwarded whole.
+  std::optional<std::pair<std::size_t, std::size_t>> split_span_;
+  std::size_t deleting_begin_ = 0;
+  std::size_t deleting_end_ = 0;
+  // What the key being handled does to the text, for the Editor's grouping.
+  EditKind key_kind_ = EditKind::kOther;
+};
+
+}  // namespace filemap::memo
