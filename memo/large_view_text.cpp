@@ -26,8 +26,9 @@ LargeText::~LargeText() {
   blinking_.disconnect();
   GtkWidget* widget = widget_->gobj();
   detach_hooks(widget);
-  if (vadjustment_ != nullptr && value_handler_ != 0) {
+  if (vadjustment_ != nullptr) {
     g_signal_handler_disconnect(vadjustment_, value_handler_);
+    g_object_unref(vadjustment_);
   }
   if (menu_ != nullptr) {
     menu_->unparent();
@@ -145,10 +146,11 @@ void LargeText::relayout_keeping_top(const std::function<void()>& relayout) {
 }
 
 void LargeText::vadjustment_set(GtkAdjustment* adjustment) {
-  if (vadjustment_ != nullptr && value_handler_ != 0) {
+  if (vadjustment_ != nullptr) {
     g_signal_handler_disconnect(vadjustment_, value_handler_);
+    g_object_unref(vadjustment_);
   }
-  vadjustment_ = adjustment;
+  vadjustment_ = GTK_ADJUSTMENT(g_object_ref(adjustment));
   value_handler_ = g_signal_connect_swapped(
       adjustment, "value-changed",
       G_CALLBACK(+[](LargeText* self) { self->on_value_changed(); }), this);
