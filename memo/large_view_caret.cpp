@@ -46,11 +46,11 @@ int LargeText::display_index(const Laid& laid, std::size_t byte) {
 std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
   const Segment target = segment_at(document_, byte);
   const Anchor& anchor = scroll_.anchor();
-  constexpr int kReach = 64;
+  const double reach = 3.0 * std::max(height_, 1);
   if (target.begin >= anchor.segment.begin) {
     Segment segment = anchor.segment;
     double y = -anchor.offset;
-    for (int i = 0; i < kReach; ++i) {
+    while (y < reach) {
       if (segment.begin == target.begin) {
         return Place{layouts_.get(document_, segment), y};
       }
@@ -65,7 +65,7 @@ std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
   }
   Segment segment = anchor.segment;
   double y = -anchor.offset;
-  for (int i = 0; i < kReach; ++i) {
+  while (y > -reach) {
     const auto before = segment_before(document_, segment);
     if (!before) {
       break;
@@ -147,7 +147,7 @@ void LargeText::keep_caret_in_view() {
       const double row_top = static_cast<double>(row.get_y()) / PANGO_SCALE;
       const bool down = segment.begin > scroll_.anchor().segment.begin;
       const double row_bottom = row_top + static_cast<double>(row.get_height()) / PANGO_SCALE;
-      scroll_.place(segment, down ? row_bottom - height_ : row_top);
+      scroll_.place(segment, down ? std::ceil(row_bottom) - height_ : std::floor(row_top));
     }
   }
   after_scroll();

@@ -67,7 +67,7 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
     }
     gtk_snapshot_restore(snapshot);
   }
-  if (!preedit_.empty() || (focused_ && caret_on_ && selected_begin == selected_end)) {
+  if (!preedit_.empty() || (focused_ && caret_on_)) {
     if (const auto caret = caret_rectangle()) {
       if (!preedit_.empty()) {
         // What the input method composes shows at the caret, underlined, over the text.

@@ -148,6 +148,8 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
   const std::size_t end = std::max(selection_.anchor, caret);
   std::optional<std::size_t> to;
   bool keeps_column = false;
+  const std::optional<double> goal = goal_x_;
+  goal_x_.reset();
   switch (keyval) {
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
@@ -160,11 +162,13 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
       break;
     case GDK_KEY_Up:
     case GDK_KEY_KP_Up:
+      goal_x_ = goal;
       to = vertical(caret, -1);
       keeps_column = true;
       break;
     case GDK_KEY_Down:
     case GDK_KEY_KP_Down:
+      goal_x_ = goal;
       to = vertical(caret, 1);
       keeps_column = true;
       break;
@@ -187,10 +191,10 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
     default:
       return false;
   }
-  const std::optional<double> goal = goal_x_;
+  const std::optional<double> column = goal_x_;
   move_caret(*to, shift);
   if (keeps_column) {
-    goal_x_ = goal;
+    goal_x_ = column;
   }
   return true;
 }

@@ -19,6 +19,8 @@ void LargeText::set_up_menu() {
     after_scroll();
   });
   widget_->insert_action_group("memo", actions_);
+  clipboard_changed_ =
+      widget_->get_clipboard()->signal_changed().connect([this] { enable_actions(); });
 
   const Glib::RefPtr<Gio::Menu> menu = Gio::Menu::create();
   const Glib::RefPtr<Gio::Menu> editing = Gio::Menu::create();
@@ -60,7 +62,6 @@ void LargeText::enable_actions() {
 
 // At the pointer, or at the caret when opened from the keyboard (x < 0).
 void LargeText::show_menu(double x, double y) {
-  enable_actions();
   Gdk::Rectangle at(static_cast<int>(x), static_cast<int>(y), 1, 1);
   if (x < 0) {
     at = caret_rectangle().value_or(Gdk::Rectangle(kSideMargin, 0, 1, 1));

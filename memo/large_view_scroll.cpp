@@ -42,6 +42,17 @@ double ScrollModel::estimate() const {
   return row_height_ * (lines + bytes / bytes_per_row_);
 }
 
+// At either end of the text the value is exact, whatever the estimate has become since.
+double ScrollModel::value() const {
+  if (at_start()) {
+    return 0;
+  }
+  if (at_end()) {
+    return std::max(upper() - page_, 0.0);
+  }
+  return value_;
+}
+
 double ScrollModel::upper() const {
   // A text that fits has nothing to scroll.
   if (at_start() && at_end()) {
@@ -71,10 +82,12 @@ bool ScrollModel::at_end() const {
     segment = *next;
     below += height_(segment);
   }
-  return below <= page_ && !segment_after(document_, segment);
+  // Less than a pixel past the bottom is the bottom.
+  return below < page_ + 0.5 && !segment_after(document_, segment);
 }
 
 void ScrollModel::scroll_by(double pixels) {
+  value_ = value() + pixels;
   anchor_.offset += pixels;
   while (anchor_.offset < 0) {
     const auto before = segment_before(document_, anchor_.segment);
@@ -93,7 +106,6 @@ void ScrollModel::scroll_by(double pixels) {
     anchor_.offset -= height_(anchor_.segment);
     anchor_.segment = *after;
   }
-  value_ += pixels;
   fill_page();
   settle_value();
 }
@@ -143,8 +155,8 @@ void ScrollModel::move_to(double value) {
   } else if (value >= last) {
     const Segment end = segment_at(document_, document_.size_bytes());
     anchor_ = {end, height_(end)};
-  } else if (std::abs(value - value_) <= page_) {
-    scroll_by(value - value_);
+  } else if (const double current = this->value(); std::abs(value - current) <= page_) {
+    scroll_by(value - current);
     value_ = value;
     settle_value();
     return;

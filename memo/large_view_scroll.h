@@ -25,7 +25,7 @@ class ScrollModel {
   ScrollModel(const document::Document& document, Height height);
 
   [[nodiscard]] const Anchor& anchor() const { return anchor_; }
-  [[nodiscard]] double value() const { return value_; }
+  [[nodiscard]] double value() const;
   [[nodiscard]] double page() const { return page_; }
   [[nodiscard]] double upper() const;
 

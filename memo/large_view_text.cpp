@@ -24,6 +24,7 @@ LargeText::LargeText(document::Document& document, Editor& editor)
 LargeText::~LargeText() {
   auto_scrolling_.disconnect();
   blinking_.disconnect();
+  clipboard_changed_.disconnect();
   GtkWidget* widget = widget_->gobj();
   detach_hooks(widget);
   if (vadjustment_ != nullptr) {
@@ -177,6 +178,7 @@ void LargeText::on_value_changed() {
 }
 
 void LargeText::after_scroll() {
+  enable_actions();
   sync_adjustment();
   update_im_location();
   widget_->queue_draw();

@@ -161,6 +161,7 @@ class LargeText final : public WidgetHooks {
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   Glib::RefPtr<Gio::SimpleActionGroup> actions_;
   Gtk::PopoverMenu* menu_ = nullptr;
+  sigc::connection clipboard_changed_;
 };
 
 }  // namespace filemap::memo::large

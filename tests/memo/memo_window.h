@@ -2,6 +2,7 @@
 // its Editor; keys and clicks come through the X server.
 #pragma once
 
+#include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 

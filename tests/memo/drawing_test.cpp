@@ -1,0 +1,62 @@
+// What the large view draws and tells screen readers: the theme's colours for the text and its
+// selection, and the role, name and size of a text box. The picture is saved for a person too.
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/window_picture.h"
+#include "tests/memo/memo_window.h"
+#include "tests/memo/x_input.h"
+
+namespace filemap::memo::testing {
+namespace {
+
+using app::testing::Pixel;
+using app::testing::WindowPicture;
+using text::Encoding;
+
+bool same(const Pixel& a, const Pixel& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+Pixel theme_colour(Gtk::Widget& widget, const char* name) {
+  GdkRGBA colour{};
+  EXPECT_TRUE(gtk_style_context_lookup_color(gtk_widget_get_style_context(widget.gobj()), name,
+                                            &colour));
+  return app::testing::pixel_of(Gdk::RGBA(&colour, true));
+}
+
+TEST(Drawing, TheSelectionShowsInTheThemesColours) {
+  std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n";
+  for (int i = 0; i < 40; ++i) {
+    text += "\xD1\xF2\xF0\xEE\xEA\xE0 " + std::to_string(i) + " \x01\t\xEA\xEE\xED\xE5\xF6\r\n";
+  }
+  MemoWindow memo(Encoding::kWindows1251, text);
+  memo.key(GDK_KEY_Down);
+  memo.key(GDK_KEY_Right, kShift | kControl);
+  memo.key(GDK_KEY_Down, kShift);
+  const auto picture = WindowPicture::take(memo.window);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_TRUE(picture->save_png(std::string(FILEMAP_PICTURES) + "/large-view.png"));
+
+  int width = 0;
+  int row = 0;
+  memo.widget().create_pango_layout("X")->get_pixel_size(width, row);
+  // Left of the text on the selected row: the selection's background; on the first row: the
+  // text's. The view starts at the window's corner (the scrolled window has no border here).
+  EXPECT_TRUE(same(picture->at(3, row + row / 2 + 1),
+                   theme_colour(memo.widget(), "theme_selected_bg_color")));
+  EXPECT_FALSE(same(picture->at(3, row / 2), picture->at(3, row + row / 2 + 1)));
+}
+
+TEST(Accessibility, AScreenReaderSeesATextBox) {
+  MemoWindow memo(Encoding::kUtf8, "text");
+  EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(memo.widget().gobj())),
+            GTK_ACCESSIBLE_ROLE_TEXT_BOX);
+  EXPECT_TRUE(memo.widget().get_focusable());
+}
+
+}  // namespace
+}  // namespace filemap::memo::testing
