@@ -143,7 +143,8 @@ void LargeText::keep_caret_in_view() {
     } else {
       const Segment segment = segment_at(document_, selection_.caret);
       const auto laid = layouts_.get(document_, segment);
-      const Pango::Rectangle row = laid->layout->index_to_pos(display_index(*laid, selection_.caret));
+      const Pango::Rectangle row =
+          laid->layout->index_to_pos(display_index(*laid, selection_.caret));
       const double row_top = static_cast<double>(row.get_y()) / PANGO_SCALE;
       const bool down = segment.begin > scroll_.anchor().segment.begin;
       const double row_bottom = row_top + static_cast<double>(row.get_height()) / PANGO_SCALE;
@@ -278,8 +279,8 @@ std::size_t LargeText::row_edge(std::size_t byte, bool end) {
     position += static_cast<std::size_t>(row->get_length());
     if (line + 1 < laid->layout->get_line_count() && position > 0) {
       // A wrapped row ends before the character that the next row starts with.
-      position = static_cast<std::size_t>(
-          g_utf8_prev_char(laid->text.utf8.data() + position) - laid->text.utf8.data());
+      position = static_cast<std::size_t>(g_utf8_prev_char(laid->text.utf8.data() + position) -
+                                          laid->text.utf8.data());
     }
   }
   return segment.begin + laid->text.byte_of_display(position);
@@ -340,8 +341,8 @@ void LargeText::extend_by_unit(std::size_t byte) {
     const Selection last = selection_;
     drag_unit_ = unit;
     drag_origin_ = origin;
-    selection_ = byte < origin ? Selection{first.caret, last.anchor}
-                               : Selection{first.anchor, last.caret};
+    selection_ =
+        byte < origin ? Selection{first.caret, last.anchor} : Selection{first.anchor, last.caret};
   }
   selection_to_primary();
   keep_caret_in_view();

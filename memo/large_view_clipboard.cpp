@@ -16,7 +16,7 @@ void offer(const Glib::RefPtr<Gdk::Clipboard>& clipboard, const document::Docume
 
 }  // namespace
 
-void LargeText::copy(Glib::RefPtr<Gdk::Clipboard> clipboard) {
+void LargeText::copy(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);
   const std::size_t end = std::max(selection_.anchor, selection_.caret);
   if (begin != end) {
@@ -35,7 +35,7 @@ void LargeText::delete_selection() {
   edit("", EditKind::kOther);
 }
 
-void LargeText::paste(Glib::RefPtr<Gdk::Clipboard> clipboard) {
+void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
   // The view may be gone before the text arrives.
   clipboard->read_text_async([this, clipboard, alive = std::weak_ptr<int>(lifetime_)](
                                  const Glib::RefPtr<Gio::AsyncResult>& result) {

@@ -15,8 +15,8 @@ GdkRGBA color_of(GtkStyleContext* style) {
 }
 
 // The characters [from, to) of the layout in the selection's colours.
-void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayout* layout,
-                   int from, int to, double width) {
+void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayout* layout, int from,
+                   int to, double width) {
   const std::array<int, 2> range{from, to};
   cairo_region_t* region = gdk_pango_layout_get_clip_region(layout, 0, 0, range.data(), 1);
   const GdkRGBA color = color_of(selection);
@@ -25,10 +25,9 @@ void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayou
     cairo_region_get_rectangle(region, i, &box);
     // An empty row (a selected line break) still shows a little of the selection.
     const double box_width = box.width > 0 ? box.width : std::min(4.0, width);
-    const graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(box.x),
-                                                      static_cast<float>(box.y),
-                                                      static_cast<float>(box_width),
-                                                      static_cast<float>(box.height));
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(static_cast<float>(box.x), static_cast<float>(box.y),
+                           static_cast<float>(box_width), static_cast<float>(box.height));
     gtk_snapshot_push_clip(snapshot, &bounds);
     gtk_snapshot_render_background(snapshot, selection, box.x, box.y, box_width, box.height);
     gtk_snapshot_append_layout(snapshot, layout, &color);
@@ -60,9 +59,8 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
     if (from < to) {
       const int first = display_index(laid, std::min(from, laid.segment.end));
       // A selected line break shows as a selected end of the row.
-      const int last = to > laid.segment.end
-                           ? static_cast<int>(laid.text.utf8.size()) + 1
-                           : display_index(laid, to);
+      const int last = to > laid.segment.end ? static_cast<int>(laid.text.utf8.size()) + 1
+                                             : display_index(laid, to);
       draw_selected(snapshot, selection, laid.layout->gobj(), first, last, text_width);
     }
     gtk_snapshot_restore(snapshot);
@@ -81,14 +79,14 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
                                        extent.get_width() + 1, caret->get_height());
         gtk_snapshot_save(snapshot);
         const graphene_point_t at = GRAPHENE_POINT_INIT(static_cast<float>(caret->get_x()),
-                                                         static_cast<float>(caret->get_y()));
+                                                        static_cast<float>(caret->get_y()));
         gtk_snapshot_translate(snapshot, &at);
         gtk_snapshot_append_layout(snapshot, composed->gobj(), &color);
         gtk_snapshot_restore(snapshot);
       } else {
-        const graphene_rect_t bar = GRAPHENE_RECT_INIT(
-            static_cast<float>(caret->get_x()), static_cast<float>(caret->get_y()), 1.0F,
-            static_cast<float>(caret->get_height()));
+        const graphene_rect_t bar = GRAPHENE_RECT_INIT(static_cast<float>(caret->get_x()),
+                                                       static_cast<float>(caret->get_y()), 1.0F,
+                                                       static_cast<float>(caret->get_height()));
         gtk_snapshot_append_color(snapshot, &color, &bar);
       }
     }

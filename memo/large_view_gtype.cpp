@@ -1,5 +1,7 @@
 #include "memo/large_view_gtype.h"
 
+#include <initializer_list>
+
 namespace filemap::memo::large {
 namespace {
 
@@ -148,8 +150,7 @@ void large_text_size_allocate(GtkWidget* widget, int width, int height, int /*ba
 }
 
 void large_text_measure(GtkWidget* /*widget*/, GtkOrientation /*orientation*/, int /*for_size*/,
-                        int* minimum, int* natural, int* minimum_baseline,
-                        int* natural_baseline) {
+                        int* minimum, int* natural, int* minimum_baseline, int* natural_baseline) {
   // The scrolled window gives the size; the text asks for none of its own.
   *minimum = 1;
   *natural = 1;
@@ -223,6 +224,19 @@ GtkStyleContext* text_style(GtkWidget* widget) {
 
 GtkStyleContext* selection_style(GtkWidget* widget) {
   return gtk_widget_get_style_context(as_large_text(widget)->selection_node);
+}
+
+void set_style_focus(GtkWidget* widget, bool focused) {
+  LargeText* self = as_large_text(widget);
+  const auto flags =
+      static_cast<GtkStateFlags>(GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_FOCUS_WITHIN);
+  for (GtkWidget* node : {self->text_node, self->selection_node}) {
+    if (focused) {
+      gtk_widget_set_state_flags(node, flags, FALSE);
+    } else {
+      gtk_widget_unset_state_flags(node, flags);
+    }
+  }
 }
 
 }  // namespace filemap::memo::large

@@ -29,5 +29,8 @@ void detach_hooks(GtkWidget* widget);
 // The style contexts of the text node (text colour and background) and the selection node.
 [[nodiscard]] GtkStyleContext* text_style(GtkWidget* widget);
 [[nodiscard]] GtkStyleContext* selection_style(GtkWidget* widget);
+// The style nodes take the widget's focus, as GTK's view's own nodes do (themes colour a
+// focused selection apart).
+void set_style_focus(GtkWidget* widget, bool focused);
 
 }  // namespace filemap::memo::large

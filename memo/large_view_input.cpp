@@ -10,10 +10,9 @@ namespace filemap::memo::large {
 void LargeText::set_up_input() {
   im_ = gtk_im_multicontext_new();
   gtk_im_context_set_client_widget(im_, widget_->gobj());
-  g_signal_connect_swapped(im_, "commit", G_CALLBACK(+[](LargeText* self, const char* utf8) {
-                             self->on_commit(utf8);
-                           }),
-                           this);
+  g_signal_connect_swapped(
+      im_, "commit", G_CALLBACK(+[](LargeText* self, const char* utf8) { self->on_commit(utf8); }),
+      this);
   const auto preedit_changed = +[](LargeText* self) { self->on_preedit_changed(); };
   g_signal_connect_swapped(im_, "preedit-changed", G_CALLBACK(preedit_changed), this);
   g_signal_connect_swapped(im_, "preedit-end", G_CALLBACK(preedit_changed), this);
@@ -81,8 +80,7 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
       } else if (control) {
         edit_range(selection_.caret, word_end_after(selection_.caret), "", EditKind::kOther);
       } else if (selection_.caret < document_.size_bytes()) {
-        edit_range(selection_.caret, char_after(selection_.caret), "",
-                   EditKind::kDeletingForward);
+        edit_range(selection_.caret, char_after(selection_.caret), "", EditKind::kDeletingForward);
       }
       return true;
     case GDK_KEY_Insert:
@@ -153,8 +151,7 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
   switch (keyval) {
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
-      to = control ? word_start_before(caret)
-                   : (selected && !shift ? begin : char_before(caret));
+      to = control ? word_start_before(caret) : (selected && !shift ? begin : char_before(caret));
       break;
     case GDK_KEY_Right:
     case GDK_KEY_KP_Right:
@@ -282,6 +279,7 @@ void LargeText::on_drag_end() {
 
 void LargeText::on_focus(bool in) {
   focused_ = in;
+  set_style_focus(widget_->gobj(), in);
   if (in) {
     gtk_im_context_focus_in(im_);
     update_im_location();

@@ -98,13 +98,13 @@ void text_provider_write_mime_type_async(GdkContentProvider* provider, const cha
     return;
   }
   auto* self = as_provider(provider);
-  g_task_set_task_data(
-      task, new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}},
-      [](gpointer writing) {
-        auto* state = static_cast<Writing*>(writing);
-        g_object_unref(state->stream);
-        delete state;
-      });
+  g_task_set_task_data(task,
+                       new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}},
+                       [](gpointer writing) {
+                         auto* state = static_cast<Writing*>(writing);
+                         g_object_unref(state->stream);
+                         delete state;
+                       });
   write_next(task);
 }
 

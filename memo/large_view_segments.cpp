@@ -53,8 +53,7 @@ std::size_t segment_count(const Line& line) {
   return line.end == line.begin ? 1 : (line.end - line.begin - 1) / kSegmentStride + 1;
 }
 
-std::size_t segment_start(const document::Document& document, const Line& line,
-                          std::size_t index) {
+std::size_t segment_start(const document::Document& document, const Line& line, std::size_t index) {
   return index == 0 ? line.begin : cut_near(document, line, line.begin + index * kSegmentStride);
 }
 
@@ -86,16 +85,14 @@ Segment segment_at(const document::Document& document, std::size_t at) {
   return make_segment(document, line, index, begin);
 }
 
-std::optional<Segment> segment_after(const document::Document& document,
-                                     const Segment& segment) {
+std::optional<Segment> segment_after(const document::Document& document, const Segment& segment) {
   if (segment.end == document.size_bytes()) {
     return std::nullopt;
   }
   return segment_at(document, segment.next);
 }
 
-std::optional<Segment> segment_before(const document::Document& document,
-                                      const Segment& segment) {
+std::optional<Segment> segment_before(const document::Document& document, const Segment& segment) {
   if (segment.begin == 0) {
     return std::nullopt;
   }

@@ -11,9 +11,8 @@ LargeText::LargeText(document::Document& document, Editor& editor)
     : document_(document),
       editor_(editor),
       widget_(Glib::wrap(GTK_WIDGET(g_object_ref_sink(new_text_widget(*this))))),
-      layouts_(*widget_, [this](std::size_t bytes, double height) {
-        scroll_.measured(bytes, height);
-      }),
+      layouts_(*widget_,
+               [this](std::size_t bytes, double height) { scroll_.measured(bytes, height); }),
       scroll_(document_, [this](const Segment& segment) { return segment_height(segment); }) {
   vadjustment_set(vadjustment_of(widget_->gobj()));
   set_up_input();
@@ -118,10 +117,10 @@ void LargeText::check_font() {
   const double row = std::ceil(static_cast<double>(metrics.get_height()) / PANGO_SCALE);
   const double char_width =
       std::max(1.0, static_cast<double>(metrics.get_approximate_char_width()) / PANGO_SCALE);
-  const double bytes_per_char =
-      document_.size_chars() == 0 ? 1.0
-                                  : static_cast<double>(document_.size_bytes()) /
-                                        static_cast<double>(document_.size_chars());
+  const double bytes_per_char = document_.size_chars() == 0
+                                    ? 1.0
+                                    : static_cast<double>(document_.size_bytes()) /
+                                          static_cast<double>(document_.size_chars());
   scroll_.set_metrics(row, std::max(1, width_ - 2 * kSideMargin) / char_width * bytes_per_char);
   relayout_keeping_top([this] {
     layouts_.clear();
@@ -153,8 +152,8 @@ void LargeText::vadjustment_set(GtkAdjustment* adjustment) {
   }
   vadjustment_ = GTK_ADJUSTMENT(g_object_ref(adjustment));
   value_handler_ = g_signal_connect_swapped(
-      adjustment, "value-changed",
-      G_CALLBACK(+[](LargeText* self) { self->on_value_changed(); }), this);
+      adjustment, "value-changed", G_CALLBACK(+[](LargeText* self) { self->on_value_changed(); }),
+      this);
   sync_adjustment();
 }
 

@@ -9,8 +9,8 @@
 #include <giomm/simpleactiongroup.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/gesturedrag.h>
 #include <gtkmm/gestureclick.h>
+#include <gtkmm/gesturedrag.h>
 #include <gtkmm/popovermenu.h>
 #include <gtkmm/widget.h>
 
@@ -108,9 +108,9 @@ class LargeText final : public WidgetHooks {
   void update_im_location();
 
   // large_view_clipboard.cpp
-  void copy(Glib::RefPtr<Gdk::Clipboard> clipboard);
+  void copy(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
   void cut();
-  void paste(Glib::RefPtr<Gdk::Clipboard> clipboard);
+  void paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
   void delete_selection();
   void selection_to_primary();
 

@@ -21,13 +21,6 @@ bool same(const Pixel& a, const Pixel& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-Pixel theme_colour(Gtk::Widget& widget, const char* name) {
-  GdkRGBA colour{};
-  EXPECT_TRUE(gtk_style_context_lookup_color(gtk_widget_get_style_context(widget.gobj()), name,
-                                            &colour));
-  return app::testing::pixel_of(Gdk::RGBA(&colour, true));
-}
-
 TEST(Drawing, TheSelectionShowsInTheThemesColours) {
   std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n";
   for (int i = 0; i < 40; ++i) {
@@ -44,11 +37,13 @@ TEST(Drawing, TheSelectionShowsInTheThemesColours) {
   int width = 0;
   int row = 0;
   memo.widget().create_pango_layout("X")->get_pixel_size(width, row);
-  // Left of the text on the selected row: the selection's background; on the first row: the
-  // text's. The view starts at the window's corner (the scrolled window has no border here).
-  EXPECT_TRUE(same(picture->at(3, row + row / 2 + 1),
-                   theme_colour(memo.widget(), "theme_selected_bg_color")));
-  EXPECT_FALSE(same(picture->at(3, row / 2), picture->at(3, row + row / 2 + 1)));
+  // Right of the text on the selected row, whose line break is selected: the focused
+  // selection's colour (the default theme's is a translucent blue); on the first row, the
+  // text's background. The view starts at the window's corner.
+  const int right = memo.widget().get_width() - 30;
+  const Pixel selected = picture->at(right, row + row / 2);
+  EXPECT_FALSE(same(selected, picture->at(right, row / 2)));
+  EXPECT_GT(selected.blue, selected.red + 20);
 }
 
 TEST(Accessibility, AScreenReaderSeesATextBox) {

@@ -26,9 +26,7 @@ class MemoWindow {
   [[nodiscard]] std::string bytes() const;
   [[nodiscard]] Gtk::Widget& widget() { return view.widget(); }
   [[nodiscard]] large::LargeText& text() { return view.text(); }
-  [[nodiscard]] Glib::RefPtr<Gtk::Adjustment> vadjustment() {
-    return scrolled.get_vadjustment();
-  }
+  [[nodiscard]] Glib::RefPtr<Gtk::Adjustment> vadjustment() { return scrolled.get_vadjustment(); }
   void resize(int width, int height);
   void key(unsigned keysym, unsigned modifiers = 0);
   void type(std::string_view utf8);

@@ -71,7 +71,8 @@ TEST_F(ScrollModelTest, AJumpLandsInProportionAndSmallMovesArePixelExact) {
   const double last = model.upper() - model.page();
   for (const double share : {0.1, 0.25, 0.5, 0.9}) {
     model.move_to(share * last);
-    const auto wanted = static_cast<std::size_t>(share * static_cast<double>(document.size_bytes()));
+    const auto wanted =
+        static_cast<std::size_t>(share * static_cast<double>(document.size_bytes()));
     const Segment expected = segment_at(document, wanted);
     EXPECT_EQ(model.anchor().segment, expected) << share;
     EXPECT_EQ(model.anchor().offset, 0) << share;

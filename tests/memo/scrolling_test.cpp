@@ -69,7 +69,8 @@ TEST(Scrolling, KeysKeepTheCaretInView) {
 }
 
 TEST(Scrolling, AResizeRewrapsAndKeepsTheTopLine) {
-  const std::string lines = numbered_lines(2000, " words that wrap at the width of the memo, twice");
+  const std::string lines =
+      numbered_lines(2000, " words that wrap at the width of the memo, twice");
   MemoWindow memo(Encoding::kUtf8, lines, 400, 305);
   const Glib::RefPtr<Gtk::Adjustment> bar = memo.vadjustment();
   bar->set_value(bar->get_upper() / 3);

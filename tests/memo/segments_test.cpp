@@ -129,11 +129,9 @@ TEST(DisplayText, ShowsEveryByteAndMapsBothWaysExactly) {
        std::string("\x01x\x7F", 3),
        "\xE2\x90\x81x\xE2\x90\xA1",
        {0, 3, 4, 7}},
-      {"escape", Encoding::kUtf8, std::string("\x1B", 1), "\xE2\x90\x9B",
-       {0, 3}},
+      {"escape", Encoding::kUtf8, std::string("\x1B", 1), "\xE2\x90\x9B", {0, 3}},
       {"utf-8 cyrillic", Encoding::kUtf8, "\xD0\xB6z", "\xD0\xB6z", {0, 0, 2, 3}},
-      {"windows-1251", Encoding::kWindows1251, "\xE6\x01z", "\xD0\xB6\xE2\x90\x81z",
-       {0, 2, 5, 6}},
+      {"windows-1251", Encoding::kWindows1251, "\xE6\x01z", "\xD0\xB6\xE2\x90\x81z", {0, 2, 5, 6}},
   };
   for (const Shown& shown : cases) {
     const Document document = Document::from_bytes(shown.encoding, shown.bytes);
