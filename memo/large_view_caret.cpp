@@ -252,7 +252,8 @@ std::size_t LargeText::vertical(std::size_t byte, int rows) {
   const std::string& utf8 = laid->text.utf8;
   auto position = static_cast<std::size_t>(index);
   const Glib::RefPtr<const Pango::LayoutLine> row = laid->layout->get_line(line);
-  const auto row_end = static_cast<std::size_t>(row->get_start_index() + row->get_length());
+  const std::size_t row_end = static_cast<std::size_t>(row->get_start_index()) +
+                              static_cast<std::size_t>(row->get_length());
   const bool last_row = line + 1 == laid->layout->get_line_count();
   for (int i = 0; i < trailing && position < utf8.size(); ++i) {
     const auto next =

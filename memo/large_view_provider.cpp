@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kMimeType = "text/plain;charset=utf-8";
 // Decoded and written a block at a time from the main loop, so that a reader of a huge copy
 // never holds the window up.
-constexpr std::size_t kBlock = 256 * 1024;
+constexpr std::size_t kBlock = std::size_t{256} * 1024;
 
 struct TextProvider {
   GdkContentProvider parent_instance;

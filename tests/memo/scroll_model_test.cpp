@@ -13,7 +13,8 @@ namespace {
 using document::Document;
 
 double rows_of(const Segment& segment) {
-  return 10.0 * static_cast<double>(1 + (segment.end - segment.begin) / 20);
+  const std::size_t rows = 1 + (segment.end - segment.begin) / 20;
+  return 10.0 * static_cast<double>(rows);
 }
 
 // Lines of lengths 0..59 bytes, repeated, with a long line of 30 KiB in the middle.
@@ -23,7 +24,7 @@ std::string lines(int count) {
     if (i == count / 2) {
       bytes += std::string(30'000, 'w') + "\n";
     }
-    bytes += std::string(static_cast<std::size_t>(i % 60), 'a' + i % 26) + "\n";
+    bytes += std::string(static_cast<std::size_t>(i % 60), static_cast<char>('a' + i % 26)) + "\n";
   }
   return bytes;
 }
