@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace filemap::memo::large {
 
@@ -20,22 +21,26 @@ LargeText::LargeText(document::Document& document, Editor& editor)
   describe_for_screen_readers();
 }
 
+// Nothing of the widget calls back into the view once it is gone, even if the widget lives on.
 LargeText::~LargeText() {
+  GtkWidget* widget = widget_->gobj();
+  detach_hooks(widget);
+  for (const Glib::RefPtr<Gtk::EventController>& controller :
+       std::initializer_list<Glib::RefPtr<Gtk::EventController>>{keys_, focus_, clicks_, drags_}) {
+    widget_->remove_controller(controller);
+  }
+  gtk_widget_insert_action_group(widget, "memo", nullptr);
   auto_scrolling_.disconnect();
   blinking_.disconnect();
   clipboard_changed_.disconnect();
-  GtkWidget* widget = widget_->gobj();
-  detach_hooks(widget);
+  g_signal_handlers_disconnect_by_data(im_, this);
+  gtk_im_context_set_client_widget(im_, nullptr);
+  g_object_unref(im_);
   if (vadjustment_ != nullptr) {
     g_signal_handler_disconnect(vadjustment_, value_handler_);
     g_object_unref(vadjustment_);
   }
-  if (menu_ != nullptr) {
-    menu_->unparent();
-  }
-  gtk_im_context_set_client_widget(im_, nullptr);
-  g_signal_handlers_disconnect_by_data(im_, this);
-  g_object_unref(im_);
+  menu_->unparent();
   if (GtkWidget* parent = gtk_widget_get_parent(widget); parent != nullptr) {
     if (GTK_IS_SCROLLED_WINDOW(parent)) {
       gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(parent), nullptr);
