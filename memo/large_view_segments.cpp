@@ -31,15 +31,19 @@ Line line_at(const document::Document& document, std::size_t at) {
   return {begin, end, next};
 }
 
-// Where the cut near `nominal` falls: just after the last space in the bytes before it, else at
-// the character boundary at or before it.
-std::size_t cut_near(const document::Document& document, const Line& line, std::size_t nominal) {
+// Whether the line is cut at its block `index` (from 1), and where.
+std::optional<std::size_t> cut_at(const document::Document& document, const Line& line,
+                                  std::size_t index) {
+  const std::size_t nominal = line.begin + index * kCutBlock;
   const std::size_t from = std::max(line.begin + 1, nominal - std::min(nominal, kCutLookBack));
   std::array<char, kCutLookBack> window{};
   document.read(from, nominal, window.data());
   const std::string_view bytes(window.data(), nominal - from);
   const std::size_t space = bytes.find_last_of(' ');
   if (space != std::string_view::npos) {
+    if (index % (kSegmentStride / kCutBlock) != 0) {
+      return std::nullopt;
+    }
     return from + space + 1;
   }
   std::size_t cut = nominal;
@@ -49,40 +53,41 @@ std::size_t cut_near(const document::Document& document, const Line& line, std::
   return cut;
 }
 
-std::size_t segment_count(const Line& line) {
-  return line.end == line.begin ? 1 : (line.end - line.begin - 1) / kSegmentStride + 1;
-}
-
-std::size_t segment_start(const document::Document& document, const Line& line, std::size_t index) {
-  return index == 0 ? line.begin : cut_near(document, line, line.begin + index * kSegmentStride);
-}
-
-Segment make_segment(const document::Document& document, const Line& line, std::size_t index,
-                     std::size_t begin) {
-  if (index + 1 >= segment_count(line)) {
-    return {begin, line.end, line.next, true};
-  }
-  const std::size_t end = segment_start(document, line, index + 1);
-  return {begin, end, end, false};
+// The last block a cut may fall in: cuts lie before the line's end.
+std::size_t last_block(const Line& line) {
+  return line.end == line.begin ? 0 : (line.end - line.begin - 1) / kCutBlock;
 }
 
 }  // namespace
 
+// The cut at or before `at` starts its segment: the one in the block after `at`'s, if it falls
+// at or before `at`, else the nearest before (one every kSegmentStride at least); the next cut
+// ends it. Each is found within a stride of `at`.
 Segment segment_at(const document::Document& document, std::size_t at) {
   const Line line = line_at(document, at);
-  std::size_t index = std::min((at - line.begin) / kSegmentStride, segment_count(line) - 1);
-  std::size_t begin = segment_start(document, line, index);
-  if (at < begin) {
-    --index;
-    begin = segment_start(document, line, index);
-  } else if (index + 1 < segment_count(line)) {
-    const std::size_t following = segment_start(document, line, index + 1);
-    if (at >= following) {
-      ++index;
-      begin = following;
+  const std::size_t last = last_block(line);
+  const std::size_t block = std::min((at - line.begin) / kCutBlock, last);
+  std::size_t begin = line.begin;
+  std::size_t begin_block = 0;
+  const auto next = block + 1 <= last ? cut_at(document, line, block + 1) : std::nullopt;
+  if (next && *next <= at) {
+    begin = *next;
+    begin_block = block + 1;
+  } else {
+    for (std::size_t index = block; index >= 1; --index) {
+      if (const auto cut = cut_at(document, line, index)) {
+        begin = *cut;
+        begin_block = index;
+        break;
+      }
     }
   }
-  return make_segment(document, line, index, begin);
+  for (std::size_t index = begin_block + 1; index <= last; ++index) {
+    if (const auto cut = cut_at(document, line, index)) {
+      return {begin, *cut, *cut, false};
+    }
+  }
+  return {begin, line.end, line.next, true};
 }
 
 std::optional<Segment> segment_after(const document::Document& document, const Segment& segment) {

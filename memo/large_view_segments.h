@@ -14,8 +14,11 @@
 
 namespace filemap::memo::large {
 
-// Segments are cut at most this far apart (a cut moves back to just after a space, if there is
-// one within kCutLookBack bytes, else to a character boundary).
+// A long line may be cut every kCutBlock bytes from its start: there, if a space lies within
+// kCutLookBack bytes before, only every kSegmentStride bytes, just after that space; if none
+// does, always, at the character boundary there. Pango wraps a run without spaces many times
+// slower than words (and slower the longer the run), so such runs are laid out in small pieces.
+inline constexpr std::size_t kCutBlock = 512;
 inline constexpr std::size_t kSegmentStride = 4096;
 inline constexpr std::size_t kCutLookBack = 256;
 

@@ -24,7 +24,9 @@ bool same(const Pixel& a, const Pixel& b) {
 TEST(Drawing, TheSelectionShowsInTheThemesColours) {
   std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n";
   for (int i = 0; i < 40; ++i) {
-    text += "\xD1\xF2\xF0\xEE\xEA\xE0 " + std::to_string(i) + " \x01\t\xEA\xEE\xED\xE5\xF6\r\n";
+    text += "\xD1\xF2\xF0\xEE\xEA\xE0 ";
+    text += std::to_string(i);
+    text += " \x01\t\xEA\xEE\xED\xE5\xF6\r\n";
   }
   MemoWindow memo(Encoding::kWindows1251, text);
   memo.key(GDK_KEY_Down);
