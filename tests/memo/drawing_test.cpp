@@ -48,11 +48,32 @@ TEST(Drawing, TheSelectionShowsInTheThemesColours) {
   EXPECT_GT(selected.blue, selected.red + 20);
 }
 
-TEST(Accessibility, AScreenReaderSeesATextBox) {
-  MemoWindow memo(Encoding::kUtf8, "text");
-  EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(memo.widget().gobj())),
-            GTK_ACCESSIBLE_ROLE_TEXT_BOX);
+// The property's value as the view set it, or what differs.
+std::string mismatch(GtkAccessible* accessible, GtkAccessibleProperty property, auto value) {
+  char* error = gtk_test_accessible_check_property(accessible, property, value);
+  std::string text = error != nullptr ? error : "";
+  g_free(error);
+  return text;
+}
+
+TEST(Accessibility, AScreenReaderSeesAMultiLineTextBoxAndHowLargeItsTextIs) {
+  MemoWindow memo(Encoding::kUtf8, "two\nlines");
+  auto* accessible = GTK_ACCESSIBLE(memo.widget().gobj());
+  EXPECT_EQ(gtk_accessible_get_accessible_role(accessible), GTK_ACCESSIBLE_ROLE_TEXT_BOX);
   EXPECT_TRUE(memo.widget().get_focusable());
+  EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "Содержимое файла"), "");
+  EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE), "");
+  EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_READ_ONLY, FALSE), "");
+  EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                     "Текст файла: 9 байт, 2 строк. На этой версии GTK программы чтения с экрана "
+                     "не могут прочитать его."),
+            "");
+  memo.document = document::Document::from_bytes(Encoding::kUtf8, "x");
+  memo.view.show_anew();
+  EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                     "Текст файла: 1 байт, 1 строк. На этой версии GTK программы чтения с экрана "
+                     "не могут прочитать его."),
+            "");
 }
 
 }  // namespace
