@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "memo/large_view.h"
 #include "memo/small_view.h"
 
 namespace filemap::memo {
@@ -32,6 +33,10 @@ bool lines_shorter_than(const document::Document& document, std::size_t below) {
   return shorter;
 }
 
+bool takes_any(const document::Document&, const TMemo::ViewChoice&) {
+  return true;
+}
+
 bool fits_small_view(const document::Document& document, const TMemo::ViewChoice& choice) {
   // The size first: the lines of a text too long anyway are not walked.
   return document.size_bytes() < choice.small_text_below &&
@@ -51,6 +56,7 @@ struct ViewOption {
 };
 constexpr ViewOption kViews[] = {
     {TMemo::ViewKind::kSmall, &fits_small_view, &make_view<SmallView>},
+    {TMemo::ViewKind::kLarge, &takes_any, &make_view<LargeView>},
 };
 
 const ViewOption& option_of(TMemo::ViewKind kind) {

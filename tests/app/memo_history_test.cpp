@@ -179,7 +179,9 @@ TEST_P(MemoHistory, CaseButtonsKeepTheCaretAndTheScrollPosition) {
   EXPECT_EQ(bytes(), many_lines());
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, MemoHistory, ::testing::Values(TMemo::ViewKind::kSmall), view_name);
+INSTANTIATE_TEST_SUITE_P(Views, MemoHistory,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
 
 }  // namespace
 }  // namespace filemap::app::testing

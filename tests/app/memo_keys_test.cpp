@@ -42,7 +42,9 @@ TEST_P(MemoBytes, WhatIsReadIsWhatIsSavedWithWhatWasTyped) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, MemoBytes, ::testing::Values(TMemo::ViewKind::kSmall), view_name);
+INSTANTIATE_TEST_SUITE_P(Views, MemoBytes,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
 
 struct CaretCase {
   const char* name;
@@ -124,7 +126,9 @@ TEST_P(MemoCaret, TypingAtTheEndKeepsTheCaretInView) {
   EXPECT_EQ(bytes(), many_lines() + "end");
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, MemoCaret, ::testing::Values(TMemo::ViewKind::kSmall), view_name);
+INSTANTIATE_TEST_SUITE_P(Views, MemoCaret,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
 
 using MemoEditing = MemoBehaviour;
 
@@ -175,7 +179,9 @@ TEST_P(MemoEditing, CharactersTheEncodingCannotHoldBecomeQuestionMarks) {
   EXPECT_EQ(bytes(), "\xC0\xE1\xE6?\xA0\x88");
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, MemoEditing, ::testing::Values(TMemo::ViewKind::kSmall), view_name);
+INSTANTIATE_TEST_SUITE_P(Views, MemoEditing,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
 
 }  // namespace
 }  // namespace filemap::app::testing

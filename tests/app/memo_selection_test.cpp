@@ -176,7 +176,8 @@ TEST_P(MemoSelection, TheContextMenuUndoesTyping) {
   ASSERT_TRUE(run_until([this] { return bytes() == "ab"; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, MemoSelection, ::testing::Values(TMemo::ViewKind::kSmall),
+INSTANTIATE_TEST_SUITE_P(Views, MemoSelection,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
                          view_name);
 
 }  // namespace

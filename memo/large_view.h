@@ -1,0 +1,35 @@
+// The memo's view for texts of any size: a widget of our own that lays out and draws only what
+// is visible, straight from the document's bytes, and edits through the Editor.
+#pragma once
+
+#include <memory>
+
+#include "document/document.h"
+#include "memo/editor.h"
+#include "memo/view.h"
+
+namespace filemap::memo {
+
+namespace large {
+class LargeText;
+}
+
+class LargeView final : public View {
+ public:
+  LargeView(document::Document& document, Editor& editor);
+  ~LargeView() override;
+
+  [[nodiscard]] Gtk::Widget& widget() override;
+  void show_anew() override;
+  void show_changed(const document::Change& change) override;
+  [[nodiscard]] Selection selection() const override;
+  void select(Selection selection) override;
+
+  // For the tests: the widget's inner workings.
+  [[nodiscard]] large::LargeText& text() { return *text_; }
+
+ private:
+  std::unique_ptr<large::LargeText> text_;
+};
+
+}  // namespace filemap::memo

@@ -1,0 +1,352 @@
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "memo/large_view_text.h"
+
+namespace filemap::memo::large {
+namespace {
+
+// Word steps look this far at most, so that a run without spaces is never read to its end.
+constexpr std::size_t kWordReach = 4 * kSegmentStride;
+
+bool is_word_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80U || std::isalnum(byte) != 0 || byte == '_';
+}
+
+}  // namespace
+
+std::vector<LargeText::Place> LargeText::visible() {
+  std::vector<Place> places;
+  Segment segment = scroll_.anchor().segment;
+  double y = -scroll_.anchor().offset;
+  while (true) {
+    auto laid = layouts_.get(document_, segment);
+    places.push_back({laid, y});
+    y += laid->height;
+    if (y >= height_) {
+      break;
+    }
+    const auto next = segment_after(document_, segment);
+    if (!next) {
+      break;
+    }
+    segment = *next;
+  }
+  return places;
+}
+
+int LargeText::display_index(const Laid& laid, std::size_t byte) {
+  return static_cast<int>(laid.text.display_of_byte[byte - laid.segment.begin]);
+}
+
+// Where the segment holding `byte` is drawn, if it is within a few screens of the view.
+std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
+  const Segment target = segment_at(document_, byte);
+  const Anchor& anchor = scroll_.anchor();
+  const double reach = 3.0 * std::max(height_, 1);
+  if (target.begin >= anchor.segment.begin) {
+    Segment segment = anchor.segment;
+    double y = -anchor.offset;
+    while (y < reach) {
+      if (segment.begin == target.begin) {
+        return Place{layouts_.get(document_, segment), y};
+      }
+      y += segment_height(segment);
+      const auto next = segment_after(document_, segment);
+      if (!next) {
+        break;
+      }
+      segment = *next;
+    }
+    return std::nullopt;
+  }
+  Segment segment = anchor.segment;
+  double y = -anchor.offset;
+  while (y > -reach) {
+    const auto before = segment_before(document_, segment);
+    if (!before) {
+      break;
+    }
+    segment = *before;
+    y -= segment_height(segment);
+    if (segment.begin == target.begin) {
+      return Place{layouts_.get(document_, segment), y};
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t LargeText::byte_at(double x, double y) {
+  const std::vector<Place> places = visible();
+  const Place* place = &places.front();
+  for (const Place& candidate : places) {
+    if (y >= candidate.y) {
+      place = &candidate;
+    }
+  }
+  const Laid& laid = *place->laid;
+  const double inside = std::clamp(y - place->y, 0.0, std::max(laid.height - 1, 0.0));
+  int index = 0;
+  int trailing = 0;
+  laid.layout->xy_to_index(static_cast<int>((x - kSideMargin) * PANGO_SCALE),
+                           static_cast<int>(inside * PANGO_SCALE), index, trailing);
+  const std::string& utf8 = laid.text.utf8;
+  auto position = static_cast<std::size_t>(index);
+  for (int i = 0; i < trailing && position < utf8.size(); ++i) {
+    position = static_cast<std::size_t>(g_utf8_next_char(utf8.data() + position) - utf8.data());
+  }
+  return laid.segment.begin + laid.text.byte_of_display(position);
+}
+
+std::optional<Gdk::Rectangle> LargeText::caret_rectangle() {
+  const auto place = place_of(selection_.caret);
+  if (!place) {
+    return std::nullopt;
+  }
+  Pango::Rectangle strong;
+  Pango::Rectangle weak;
+  place->laid->layout->get_cursor_pos(display_index(*place->laid, selection_.caret), strong, weak);
+  return Gdk::Rectangle(kSideMargin + strong.get_x() / PANGO_SCALE,
+                        static_cast<int>(std::floor(place->y)) + strong.get_y() / PANGO_SCALE, 1,
+                        std::max(1, strong.get_height() / PANGO_SCALE));
+}
+
+void LargeText::move_caret(std::size_t caret, bool extend) {
+  editor_.end_group();
+  selection_.caret = caret;
+  if (!extend) {
+    selection_.anchor = caret;
+  }
+  keep_caret_in_view();
+  restart_blink();
+  selection_to_primary();
+}
+
+// The caret shows: the view moves as little as it can, or, from far away, starts at the
+// caret's row (or ends there, going down).
+void LargeText::keep_caret_in_view() {
+  if (height_ > 0) {
+    const auto place = place_of(selection_.caret);
+    if (place) {
+      if (const auto rectangle = caret_rectangle()) {
+        const double top = rectangle->get_y();
+        const double bottom = top + rectangle->get_height();
+        if (top < 0) {
+          scroll_.scroll_by(top);
+        } else if (bottom > height_) {
+          scroll_.scroll_by(bottom - height_);
+        }
+      }
+    } else {
+      const Segment segment = segment_at(document_, selection_.caret);
+      const auto laid = layouts_.get(document_, segment);
+      const Pango::Rectangle row =
+          laid->layout->index_to_pos(display_index(*laid, selection_.caret));
+      const double row_top = static_cast<double>(row.get_y()) / PANGO_SCALE;
+      const bool down = segment.begin > scroll_.anchor().segment.begin;
+      const double row_bottom = row_top + static_cast<double>(row.get_height()) / PANGO_SCALE;
+      scroll_.place(segment, down ? std::ceil(row_bottom) - height_ : std::floor(row_top));
+    }
+  }
+  after_scroll();
+}
+
+std::size_t LargeText::char_before(std::size_t byte) const {
+  if (byte == 0) {
+    return 0;
+  }
+  std::size_t before = byte - 1;
+  while (!document_.is_char_boundary(before)) {
+    --before;
+  }
+  return before;
+}
+
+std::size_t LargeText::char_after(std::size_t byte) const {
+  const std::size_t size = document_.size_bytes();
+  if (byte >= size) {
+    return size;
+  }
+  std::size_t after = byte + 1;
+  while (after < size && !document_.is_char_boundary(after)) {
+    ++after;
+  }
+  return after;
+}
+
+// Back over what is not a word, then over the word: the start of the word before.
+std::size_t LargeText::word_start_before(std::size_t byte) const {
+  const std::size_t from = byte - std::min(byte, kWordReach);
+  const std::string bytes = document_.text(from, byte);
+  std::size_t i = bytes.size();
+  while (i > 0 && !is_word_byte(bytes[i - 1])) {
+    --i;
+  }
+  while (i > 0 && is_word_byte(bytes[i - 1])) {
+    --i;
+  }
+  std::size_t at = from + i;
+  while (!document_.is_char_boundary(at)) {
+    ++at;
+  }
+  return at;
+}
+
+// Over what is not a word, then over the word: the end of the word after.
+std::size_t LargeText::word_end_after(std::size_t byte) const {
+  const std::size_t to = std::min(document_.size_bytes(), byte + kWordReach);
+  const std::string bytes = document_.text(byte, to);
+  std::size_t i = 0;
+  while (i < bytes.size() && !is_word_byte(bytes[i])) {
+    ++i;
+  }
+  while (i < bytes.size() && is_word_byte(bytes[i])) {
+    ++i;
+  }
+  std::size_t at = byte + i;
+  while (!document_.is_char_boundary(at)) {
+    --at;
+  }
+  return at;
+}
+
+// `rows` rows up (negative) or down from the caret's, at the column the movement started in.
+std::size_t LargeText::vertical(std::size_t byte, int rows) {
+  Segment segment = segment_at(document_, byte);
+  auto laid = layouts_.get(document_, segment);
+  int line = 0;
+  int x = 0;
+  laid->layout->index_to_line_x(display_index(*laid, byte), false, line, x);
+  if (!goal_x_) {
+    goal_x_ = static_cast<double>(x) / PANGO_SCALE;
+  }
+  while (rows != 0) {
+    const int step = rows < 0 ? -1 : 1;
+    line += step;
+    rows -= step;
+    if (line < 0) {
+      const auto before = segment_before(document_, segment);
+      if (!before) {
+        return 0;
+      }
+      segment = *before;
+      laid = layouts_.get(document_, segment);
+      line = laid->layout->get_line_count() - 1;
+    } else if (line >= laid->layout->get_line_count()) {
+      const auto after = segment_after(document_, segment);
+      if (!after) {
+        return document_.size_bytes();
+      }
+      segment = *after;
+      laid = layouts_.get(document_, segment);
+      line = 0;
+    }
+  }
+  int index = 0;
+  int trailing = 0;
+  laid->layout->get_line(line)->x_to_index(static_cast<int>(*goal_x_ * PANGO_SCALE), index,
+                                           trailing);
+  const std::string& utf8 = laid->text.utf8;
+  auto position = static_cast<std::size_t>(index);
+  const Glib::RefPtr<const Pango::LayoutLine> row = laid->layout->get_line(line);
+  const std::size_t row_end = static_cast<std::size_t>(row->get_start_index()) +
+                              static_cast<std::size_t>(row->get_length());
+  const bool last_row = line + 1 == laid->layout->get_line_count();
+  for (int i = 0; i < trailing && position < utf8.size(); ++i) {
+    const auto next =
+        static_cast<std::size_t>(g_utf8_next_char(utf8.data() + position) - utf8.data());
+    // A wrapped row's end is the next row's start: stay on this row.
+    if (next >= row_end && !last_row) {
+      break;
+    }
+    position = next;
+  }
+  return segment.begin + laid->text.byte_of_display(position);
+}
+
+// The start or the end of the caret's row on screen.
+std::size_t LargeText::row_edge(std::size_t byte, bool end) {
+  const Segment segment = segment_at(document_, byte);
+  const auto laid = layouts_.get(document_, segment);
+  int line = 0;
+  int x = 0;
+  laid->layout->index_to_line_x(display_index(*laid, byte), false, line, x);
+  const Glib::RefPtr<const Pango::LayoutLine> row = laid->layout->get_line(line);
+  auto position = static_cast<std::size_t>(row->get_start_index());
+  if (end) {
+    position += static_cast<std::size_t>(row->get_length());
+    if (line + 1 < laid->layout->get_line_count() && position > 0) {
+      // A wrapped row ends before the character that the next row starts with.
+      position = static_cast<std::size_t>(g_utf8_prev_char(laid->text.utf8.data() + position) -
+                                          laid->text.utf8.data());
+    }
+  }
+  return segment.begin + laid->text.byte_of_display(position);
+}
+
+void LargeText::page(int direction, bool extend) {
+  const auto rectangle = caret_rectangle();
+  const double x = rectangle ? rectangle->get_x() : kSideMargin;
+  const double y = rectangle ? rectangle->get_y() + rectangle->get_height() / 2.0 : 0;
+  const double distance = std::max(1.0, height_ * 0.9);
+  if ((direction < 0 && scroll_.at_start()) || (direction > 0 && scroll_.at_end())) {
+    move_caret(direction < 0 ? 0 : document_.size_bytes(), extend);
+    return;
+  }
+  scroll_.scroll_by(direction * distance);
+  move_caret(byte_at(x, std::clamp(y, 0.0, std::max(height_ - 1.0, 0.0))), extend);
+}
+
+void LargeText::select_unit_at(std::size_t byte, Unit unit) {
+  drag_unit_ = unit;
+  drag_origin_ = byte;
+  switch (unit) {
+    case Unit::kCharacter:
+      selection_ = {byte, byte};
+      break;
+    case Unit::kWord:
+      selection_ = {word_start_before(char_after(byte)), word_end_after(byte)};
+      if (selection_.anchor > byte) {
+        selection_.anchor = byte;
+      }
+      break;
+    case Unit::kLine: {
+      const std::size_t line = document_.line_of_byte(byte);
+      const std::size_t begin = document_.byte_of_line_start(line);
+      const std::size_t end = line + 1 < document_.line_count()
+                                  ? document_.byte_of_line_start(line + 1)
+                                  : document_.size_bytes();
+      selection_ = {begin, end};
+      break;
+    }
+  }
+  editor_.end_group();
+  restart_blink();
+  selection_to_primary();
+  after_scroll();
+}
+
+// A drag that began with a double or triple click grows by words or lines.
+void LargeText::extend_by_unit(std::size_t byte) {
+  if (drag_unit_ == Unit::kCharacter) {
+    selection_.caret = byte;
+  } else {
+    const Unit unit = drag_unit_;
+    const std::size_t origin = drag_origin_;
+    select_unit_at(origin, unit);
+    const Selection first = selection_;
+    select_unit_at(byte, unit);
+    const Selection last = selection_;
+    drag_unit_ = unit;
+    drag_origin_ = origin;
+    selection_ =
+        byte < origin ? Selection{first.caret, last.anchor} : Selection{first.anchor, last.caret};
+  }
+  selection_to_primary();
+  keep_caret_in_view();
+}
+
+}  // namespace filemap::memo::large

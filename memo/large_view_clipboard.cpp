@@ -1,0 +1,66 @@
+#include "memo/large_view_clipboard.h"
+
+#include <algorithm>
+
+#include "memo/large_view_text.h"
+
+namespace filemap::memo::large {
+namespace {
+
+void offer(const Glib::RefPtr<Gdk::Clipboard>& clipboard, const document::Document& document,
+           std::size_t begin, std::size_t end) {
+  GdkContentProvider* provider = new_text_provider(document.snapshot(), begin, end);
+  gdk_clipboard_set_content(clipboard->gobj(), provider);
+  g_object_unref(provider);
+}
+
+}  // namespace
+
+void LargeText::copy(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
+  const std::size_t begin = std::min(selection_.anchor, selection_.caret);
+  const std::size_t end = std::max(selection_.anchor, selection_.caret);
+  if (begin != end) {
+    offer(clipboard, document_, begin, end);
+  }
+}
+
+void LargeText::cut() {
+  if (selection_.anchor != selection_.caret) {
+    copy(widget_->get_clipboard());
+    delete_selection();
+  }
+}
+
+void LargeText::delete_selection() {
+  edit("", EditKind::kOther);
+}
+
+void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
+  // The view may be gone before the text arrives.
+  clipboard->read_text_async([this, clipboard, alive = std::weak_ptr<int>(lifetime_)](
+                                 const Glib::RefPtr<Gio::AsyncResult>& result) {
+    Glib::ustring text;
+    if (alive.expired()) {
+      return;
+    }
+    try {
+      text = clipboard->read_text_finish(result);
+    } catch (const Glib::Error&) {
+      return;
+    }
+    if (!alive.expired() && !text.empty()) {
+      edit(text.raw(), EditKind::kOther);
+    }
+  });
+}
+
+// X11's primary selection is what is selected now.
+void LargeText::selection_to_primary() {
+  const std::size_t begin = std::min(selection_.anchor, selection_.caret);
+  const std::size_t end = std::max(selection_.anchor, selection_.caret);
+  if (begin != end) {
+    offer(widget_->get_primary_clipboard(), document_, begin, end);
+  }
+}
+
+}  // namespace filemap::memo::large

@@ -1,0 +1,96 @@
+#include <gdk/gdk.h>
+
+#include <algorithm>
+#include <array>
+
+#include "memo/large_view_text.h"
+
+namespace filemap::memo::large {
+namespace {
+
+GdkRGBA color_of(GtkStyleContext* style) {
+  GdkRGBA color{};
+  gtk_style_context_get_color(style, &color);
+  return color;
+}
+
+// The characters [from, to) of the layout in the selection's colours.
+void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayout* layout, int from,
+                   int to, double width) {
+  const std::array<int, 2> range{from, to};
+  cairo_region_t* region = gdk_pango_layout_get_clip_region(layout, 0, 0, range.data(), 1);
+  const GdkRGBA color = color_of(selection);
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t box{};
+    cairo_region_get_rectangle(region, i, &box);
+    // An empty row (a selected line break) still shows a little of the selection.
+    const double box_width = box.width > 0 ? box.width : std::min(4.0, width);
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(static_cast<float>(box.x), static_cast<float>(box.y),
+                           static_cast<float>(box_width), static_cast<float>(box.height));
+    gtk_snapshot_push_clip(snapshot, &bounds);
+    gtk_snapshot_render_background(snapshot, selection, box.x, box.y, box_width, box.height);
+    gtk_snapshot_append_layout(snapshot, layout, &color);
+    gtk_snapshot_pop(snapshot);
+  }
+  cairo_region_destroy(region);
+}
+
+}  // namespace
+
+void LargeText::snapshot(GtkSnapshot* snapshot) {
+  check_font();
+  GtkStyleContext* text = text_style(widget_->gobj());
+  GtkStyleContext* selection = selection_style(widget_->gobj());
+  gtk_snapshot_render_background(snapshot, text, 0, 0, width_, height_);
+  const GdkRGBA color = color_of(text);
+  const std::size_t selected_begin = std::min(selection_.anchor, selection_.caret);
+  const std::size_t selected_end = std::max(selection_.anchor, selection_.caret);
+  const double text_width = std::max(1, width_ - 2 * kSideMargin);
+  for (const Place& place : visible()) {
+    const Laid& laid = *place.laid;
+    gtk_snapshot_save(snapshot);
+    const graphene_point_t origin =
+        GRAPHENE_POINT_INIT(static_cast<float>(kSideMargin), static_cast<float>(place.y));
+    gtk_snapshot_translate(snapshot, &origin);
+    gtk_snapshot_append_layout(snapshot, laid.layout->gobj(), &color);
+    const std::size_t from = std::max(selected_begin, laid.segment.begin);
+    const std::size_t to = std::min(selected_end, laid.segment.next);
+    if (from < to) {
+      const int first = display_index(laid, std::min(from, laid.segment.end));
+      // A selected line break shows as a selected end of the row.
+      const int last = to > laid.segment.end ? static_cast<int>(laid.text.utf8.size()) + 1
+                                             : display_index(laid, to);
+      draw_selected(snapshot, selection, laid.layout->gobj(), first, last, text_width);
+    }
+    gtk_snapshot_restore(snapshot);
+  }
+  if (!preedit_.empty() || (focused_ && caret_on_)) {
+    if (const auto caret = caret_rectangle()) {
+      if (!preedit_.empty()) {
+        // What the input method composes shows at the caret, underlined, over the text.
+        const Glib::RefPtr<Pango::Layout> composed = widget_->create_pango_layout(preedit_);
+        Pango::AttrList attributes;
+        auto underline = Pango::Attribute::create_attr_underline(Pango::Underline::SINGLE);
+        attributes.insert(underline);
+        composed->set_attributes(attributes);
+        const Pango::Rectangle extent = composed->get_pixel_logical_extents();
+        gtk_snapshot_render_background(snapshot, text, caret->get_x(), caret->get_y(),
+                                       extent.get_width() + 1, caret->get_height());
+        gtk_snapshot_save(snapshot);
+        const graphene_point_t at = GRAPHENE_POINT_INIT(static_cast<float>(caret->get_x()),
+                                                        static_cast<float>(caret->get_y()));
+        gtk_snapshot_translate(snapshot, &at);
+        gtk_snapshot_append_layout(snapshot, composed->gobj(), &color);
+        gtk_snapshot_restore(snapshot);
+      } else {
+        const graphene_rect_t bar = GRAPHENE_RECT_INIT(static_cast<float>(caret->get_x()),
+                                                       static_cast<float>(caret->get_y()), 1.0F,
+                                                       static_cast<float>(caret->get_height()));
+        gtk_snapshot_append_color(snapshot, &color, &bar);
+      }
+    }
+  }
+}
+
+}  // namespace filemap::memo::large

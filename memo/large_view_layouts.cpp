@@ -1,0 +1,91 @@
+#include "memo/large_view_layouts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace filemap::memo::large {
+namespace {
+
+// Enough for several screens of short lines, and a few MiB of layouts at most.
+constexpr std::size_t kKept = 512;
+constexpr std::size_t kFreedAtOnce = 16;
+
+}  // namespace
+
+LayoutCache::LayoutCache(Gtk::Widget& widget, std::function<void(std::size_t, double)> measured)
+    : widget_(widget), measured_(std::move(measured)) {}
+
+LayoutCache::~LayoutCache() {
+  freeing_.disconnect();
+}
+
+std::shared_ptr<const Laid> LayoutCache::get(const document::Document& document,
+                                             const Segment& segment) {
+  ++clock_;
+  const auto found = laid_.find(segment.begin);
+  if (found != laid_.end() && found->second->segment == segment) {
+    found->second->used = clock_;
+    return found->second;
+  }
+  auto laid = std::make_shared<Laid>();
+  laid->segment = segment;
+  laid->text = display_text(document, segment);
+  laid->layout = widget_.create_pango_layout(laid->text.utf8);
+  laid->layout->set_wrap(Pango::WrapMode::WORD_CHAR);
+  if (width_ > 0) {
+    laid->layout->set_width(width_);
+  }
+  laid->height = laid->layout->get_pixel_logical_extents().get_height();
+  laid->used = clock_;
+  measured_(segment.next - segment.begin, laid->height);
+  if (found != laid_.end()) {
+    retire(std::move(found->second));
+    laid_.erase(found);
+  }
+  if (laid_.size() >= kKept) {
+    // The least recently used half goes.
+    std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+    ages.reserve(laid_.size());
+    for (const auto& [begin, entry] : laid_) {
+      ages.emplace_back(entry->used, begin);
+    }
+    std::nth_element(ages.begin(), ages.begin() + kKept / 2, ages.end());
+    for (std::size_t i = 0; i < kKept / 2; ++i) {
+      const auto old = laid_.find(ages[i].second);
+      retire(std::move(old->second));
+      laid_.erase(old);
+    }
+  }
+  laid_.emplace(segment.begin, laid);
+  return laid;
+}
+
+void LayoutCache::set_width(int width) {
+  if (width != width_) {
+    width_ = width;
+    clear();
+  }
+}
+
+void LayoutCache::clear() {
+  for (auto& [begin, laid] : laid_) {
+    retire(std::move(laid));
+  }
+  laid_.clear();
+}
+
+void LayoutCache::retire(std::shared_ptr<const Laid> laid) {
+  retired_.push_back(std::move(laid));
+  if (!freeing_.connected()) {
+    freeing_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LayoutCache::free_some),
+                                           Glib::PRIORITY_LOW);
+  }
+}
+
+bool LayoutCache::free_some() {
+  const std::size_t count = std::min(kFreedAtOnce, retired_.size());
+  retired_.erase(retired_.end() - static_cast<std::ptrdiff_t>(count), retired_.end());
+  return !retired_.empty();
+}
+
+}  // namespace filemap::memo::large

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "memo/large_view_clipboard.h"
+
+namespace filemap::memo::large {
+namespace {
+
+constexpr const char* kMimeType = "text/plain;charset=utf-8";
+// Decoded and written a block at a time from the main loop, so that a reader of a huge copy
+// never holds the window up.
+constexpr std::size_t kBlock = std::size_t{256} * 1024;
+
+struct TextProvider {
+  GdkContentProvider parent_instance;
+  document::Document* snapshot;
+  std::size_t begin;
+  std::size_t end;
+};
+struct TextProviderClass {
+  GdkContentProviderClass parent_class;
+};
+
+G_DEFINE_TYPE(TextProvider, text_provider, GDK_TYPE_CONTENT_PROVIDER)
+
+TextProvider* as_provider(gpointer object) {
+  return G_TYPE_CHECK_INSTANCE_CAST(object, text_provider_get_type(), TextProvider);
+}
+
+std::string decoded(const document::Document& snapshot, std::size_t begin, std::size_t end) {
+  std::string utf8;
+  snapshot.for_each_piece(begin, end, [&](std::string_view bytes) {
+    text::append_decoded(utf8, bytes, snapshot.encoding());
+  });
+  return utf8;
+}
+
+// One reader's progress through the range.
+struct Writing {
+  TextProvider* provider;
+  GOutputStream* stream;
+  std::size_t at;
+  std::string block;
+};
+
+void write_next(GTask* task);
+
+void block_written(GObject* stream, GAsyncResult* result, gpointer data) {
+  auto* task = static_cast<GTask*>(data);
+  GError* error = nullptr;
+  if (g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error) == 0) {
+    g_task_return_error(task, error);
+    g_object_unref(task);
+    return;
+  }
+  write_next(task);
+}
+
+void write_next(GTask* task) {
+  auto* writing = static_cast<Writing*>(g_task_get_task_data(task));
+  const document::Document& snapshot = *writing->provider->snapshot;
+  if (writing->at >= writing->provider->end) {
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+    return;
+  }
+  std::size_t until = std::min(writing->provider->end, writing->at + kBlock);
+  while (!snapshot.is_char_boundary(until)) {
+    ++until;
+  }
+  writing->block = decoded(snapshot, writing->at, until);
+  writing->at = until;
+  g_output_stream_write_all_async(writing->stream, writing->block.data(), writing->block.size(),
+                                  g_task_get_priority(task), g_task_get_cancellable(task),
+                                  block_written, task);
+}
+
+GdkContentFormats* text_provider_ref_formats(GdkContentProvider* /*provider*/) {
+  GdkContentFormatsBuilder* builder = gdk_content_formats_builder_new();
+  gdk_content_formats_builder_add_gtype(builder, G_TYPE_STRING);
+  gdk_content_formats_builder_add_mime_type(builder, kMimeType);
+  return gdk_content_formats_builder_free_to_formats(builder);
+}
+
+void text_provider_write_mime_type_async(GdkContentProvider* provider, const char* mime_type,
+                                         GOutputStream* stream, int io_priority,
+                                         GCancellable* cancellable, GAsyncReadyCallback callback,
+                                         gpointer data) {
+  GTask* task = g_task_new(provider, cancellable, callback, data);
+  g_task_set_priority(task, io_priority);
+  g_task_set_source_tag(task, reinterpret_cast<gpointer>(&text_provider_write_mime_type_async));
+  if (g_strcmp0(mime_type, kMimeType) != 0) {
+    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
+                            "Cannot provide contents as %s", mime_type);
+    g_object_unref(task);
+    return;
+  }
+  auto* self = as_provider(provider);
+  g_task_set_task_data(task,
+                       new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}},
+                       [](gpointer writing) {
+                         auto* state = static_cast<Writing*>(writing);
+                         g_object_unref(state->stream);
+                         delete state;
+                       });
+  write_next(task);
+}
+
+gboolean text_provider_write_mime_type_finish(GdkContentProvider* /*provider*/,
+                                              GAsyncResult* result, GError** error) {
+  return g_task_propagate_boolean(G_TASK(result), error);
+}
+
+// Asked for a string inside the program (a paste into itself), the text is decoded at once.
+gboolean text_provider_get_value(GdkContentProvider* provider, GValue* value, GError** error) {
+  if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
+    const auto* self = as_provider(provider);
+    g_value_set_string(value, decoded(*self->snapshot, self->begin, self->end).c_str());
+    return TRUE;
+  }
+  return GDK_CONTENT_PROVIDER_CLASS(text_provider_parent_class)->get_value(provider, value, error);
+}
+
+void text_provider_finalize(GObject* object) {
+  delete as_provider(object)->snapshot;
+  G_OBJECT_CLASS(text_provider_parent_class)->finalize(object);
+}
+
+void text_provider_init(TextProvider* self) {
+  self->snapshot = nullptr;
+  self->begin = 0;
+  self->end = 0;
+}
+
+void text_provider_class_init(TextProviderClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = text_provider_finalize;
+  GdkContentProviderClass* provider_class = GDK_CONTENT_PROVIDER_CLASS(klass);
+  provider_class->ref_formats = text_provider_ref_formats;
+  provider_class->ref_storable_formats = text_provider_ref_formats;
+  provider_class->write_mime_type_async = text_provider_write_mime_type_async;
+  provider_class->write_mime_type_finish = text_provider_write_mime_type_finish;
+  provider_class->get_value = text_provider_get_value;
+}
+
+}  // namespace
+
+GdkContentProvider* new_text_provider(document::Document snapshot, std::size_t begin,
+                                      std::size_t end) {
+  auto* self = static_cast<TextProvider*>(g_object_new(text_provider_get_type(), nullptr));
+  self->snapshot = new document::Document(std::move(snapshot));
+  self->begin = begin;
+  self->end = end;
+  return GDK_CONTENT_PROVIDER(self);
+}
+
+}  // namespace filemap::memo::large

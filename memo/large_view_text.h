@@ -1,0 +1,167 @@
+// The large view's widget and all it does: shows the segments that are visible, keeps the
+// caret and the selection, and turns keys, the input method, the mouse and the clipboard into
+// edits through the Editor. Its parts live in files of their own: large_view_text.cpp (state,
+// scrolling, edits), large_view_draw.cpp, large_view_caret.cpp (geometry and caret movement),
+// large_view_input.cpp (keys, input method, mouse, focus, blinking), large_view_clipboard.cpp,
+// large_view_menu.cpp and large_view_accessible.cpp.
+#pragma once
+
+#include <giomm/simpleactiongroup.h>
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/gesturedrag.h>
+#include <gtkmm/popovermenu.h>
+#include <gtkmm/widget.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+#include "memo/editor.h"
+#include "memo/large_view_gtype.h"
+#include "memo/large_view_layouts.h"
+#include "memo/large_view_scroll.h"
+#include "memo/view.h"
+
+namespace filemap::memo::large {
+
+// Pixels between the widget's sides and the text, as the small view has.
+inline constexpr int kSideMargin = 2;
+
+class LargeText final : public WidgetHooks {
+ public:
+  LargeText(document::Document& document, Editor& editor);
+  LargeText(const LargeText&) = delete;
+  LargeText& operator=(const LargeText&) = delete;
+  ~LargeText();
+
+  [[nodiscard]] Gtk::Widget& widget() { return *widget_; }
+  void show_anew();
+  void show_changed(const document::Change& change);
+  [[nodiscard]] Selection selection() const { return selection_; }
+  void select(Selection selection);
+
+  // For the tests: where the view stands.
+  [[nodiscard]] const ScrollModel& scroll() const { return scroll_; }
+
+ private:
+  enum class Unit { kCharacter, kWord, kLine };
+  struct Place {
+    std::shared_ptr<const Laid> laid;
+    double y;  // the segment's top, in widget pixels
+  };
+
+  // WidgetHooks.
+  void snapshot(GtkSnapshot* snapshot) override;
+  void allocated(int width, int height) override;
+  void vadjustment_set(GtkAdjustment* adjustment) override;
+
+  // large_view_text.cpp: laying out, scrolling, edits.
+  [[nodiscard]] double segment_height(const Segment& segment);
+  void check_font();
+  void relayout_keeping_top(const std::function<void()>& relayout);
+  void sync_adjustment();
+  void on_value_changed();
+  void after_scroll();
+  void edit(std::string_view utf8, EditKind kind);
+  void edit_range(std::size_t begin, std::size_t end, std::string_view utf8, EditKind kind);
+  void after_edit(const document::Change& change);
+  void undo();
+  void redo();
+
+  // large_view_caret.cpp: geometry and caret movement.
+  [[nodiscard]] std::vector<Place> visible();
+  [[nodiscard]] std::optional<Place> place_of(std::size_t byte);
+  [[nodiscard]] std::size_t byte_at(double x, double y);
+  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
+  [[nodiscard]] static int display_index(const Laid& laid, std::size_t byte);
+  void move_caret(std::size_t caret, bool extend);
+  void keep_caret_in_view();
+  [[nodiscard]] std::size_t char_before(std::size_t byte) const;
+  [[nodiscard]] std::size_t char_after(std::size_t byte) const;
+  [[nodiscard]] std::size_t word_start_before(std::size_t byte) const;
+  [[nodiscard]] std::size_t word_end_after(std::size_t byte) const;
+  [[nodiscard]] std::size_t vertical(std::size_t byte, int rows);
+  [[nodiscard]] std::size_t row_edge(std::size_t byte, bool end);
+  void page(int direction, bool extend);
+  void select_unit_at(std::size_t byte, Unit unit);
+  void extend_by_unit(std::size_t byte);
+
+  // large_view_input.cpp
+  void set_up_input();
+  bool on_key(guint keyval, guint keycode, Gdk::ModifierType state);
+  bool on_movement_key(guint keyval, bool control, bool shift);
+  void on_commit(std::string_view utf8);
+  void on_preedit_changed();
+  void on_press(int count, double x, double y);
+  void on_drag(double dx, double dy);
+  void on_drag_end();
+  bool auto_scroll();
+  void on_focus(bool in);
+  void restart_blink();
+  bool blink();
+  void update_im_location();
+
+  // large_view_clipboard.cpp
+  void copy(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
+  void cut();
+  void paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
+  void delete_selection();
+  void selection_to_primary();
+
+  // large_view_menu.cpp
+  void set_up_menu();
+  void show_menu(double x, double y);
+  void enable_actions();
+
+  // large_view_accessible.cpp
+  void describe_for_screen_readers();
+
+  document::Document& document_;
+  Editor& editor_;
+  Gtk::Widget* widget_ = nullptr;
+  GtkAdjustment* vadjustment_ = nullptr;
+  gulong value_handler_ = 0;
+  bool configuring_ = false;
+  LayoutCache layouts_;
+  ScrollModel scroll_;
+  std::string font_key_;
+  int width_ = 0;
+  int height_ = 0;
+
+  Selection selection_;
+  std::optional<double> goal_x_;  // Up/Down keep the column they started in
+  Unit drag_unit_ = Unit::kCharacter;
+  std::size_t drag_origin_ = 0;  // the unit first pressed, for word and line drags
+  bool dragging_ = false;
+  double drag_x_ = 0;
+  double drag_y_ = 0;
+  double press_x_ = 0;
+  double press_y_ = 0;
+  sigc::connection auto_scrolling_;
+
+  GtkIMContext* im_ = nullptr;  // a GtkIMMulticontext; gtkmm 4.8 wraps none
+  std::string preedit_;
+  int preedit_cursor_ = 0;
+  Glib::RefPtr<Gtk::EventControllerKey> keys_;
+  Glib::RefPtr<Gtk::EventControllerFocus> focus_;
+  Glib::RefPtr<Gtk::GestureClick> clicks_;
+  Glib::RefPtr<Gtk::GestureDrag> drags_;
+  bool focused_ = false;
+  bool caret_on_ = true;
+  int blinks_left_ = 0;
+  sigc::connection blinking_;
+
+  // Pastes that arrive after the view is gone find this expired.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  Glib::RefPtr<Gio::SimpleActionGroup> actions_;
+  Gtk::PopoverMenu* menu_ = nullptr;
+  sigc::connection clipboard_changed_;
+};
+
+}  // namespace filemap::memo::large

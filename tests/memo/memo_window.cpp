@@ -1,0 +1,53 @@
+#include "tests/memo/memo_window.h"
+
+#include <glibmm/main.h>
+
+#include "tests/memo/x_input.h"
+#include "tests/support/main_loop.h"
+
+namespace filemap::memo::testing {
+
+MemoWindow::MemoWindow(text::Encoding encoding, std::string_view bytes, int width, int height)
+    : document(document::Document::from_bytes(encoding, bytes)) {
+  scrolled.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::ALWAYS);
+  scrolled.set_child(view.widget());
+  window.set_child(scrolled);
+  window.set_default_size(width, height);
+  view.show_anew();
+  window.present();
+  filemap::testing::run_until([this] { return widget().get_height() > 0; });
+  focus_window(window);
+  view.widget().grab_focus();
+  settle_frames();
+}
+
+MemoWindow::~MemoWindow() {
+  window.hide();
+  filemap::testing::flush_events();
+}
+
+std::string MemoWindow::bytes() const {
+  return document.text(0, document.size_bytes());
+}
+
+void MemoWindow::resize(int width, int height) {
+  window.set_default_size(width, height);
+  filemap::testing::run_until([&] { return window.get_width() == width; });
+  settle_frames();
+}
+
+void MemoWindow::key(unsigned keysym, unsigned modifiers) {
+  press_key(window, keysym, modifiers);
+}
+
+void MemoWindow::type(std::string_view utf8) {
+  type_text(window, utf8);
+}
+
+void settle_frames() {
+  // Two frame clock cycles: a layout and the frame drawn after it.
+  filemap::testing::run_until([] { return false; }, std::chrono::milliseconds(40));
+  filemap::testing::flush_events();
+}
+
+}  // namespace filemap::memo::testing
