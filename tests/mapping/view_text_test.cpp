@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cut_short_mapping.h"
@@ -18,27 +19,36 @@ namespace {
 std::vector<std::size_t> cut_lengths() {
   const std::size_t page = page_size();
   const std::size_t mib = std::size_t{1} << 20;
-  return {0, 1, page - 1, page, page + 904, 2 * page, mib + page, mib + mib / 2 + 10};
+  return {0,   1,          page - 1,           page,         page + 904,    2 * page,
+          mib, mib + page, mib + mib / 2 + 10, 2 * mib + 77, 3 * mib - page};
 }
 
 constexpr std::size_t kFileLength = std::size_t{3} << 20;
 
+// Block by block, and in runs copied by several threads at once: a fault in any run ends the
+// text at its page.
 TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
   TempFolder folder;
-  for (std::size_t cut : cut_lengths()) {
-    SCOPED_TRACE(cut);
-    const CutShortMapping mapping(folder, kFileLength, cut);
+  for (const bool in_runs : {false, true}) {
+    for (std::size_t cut : cut_lengths()) {
+      SCOPED_TRACE(::testing::Message() << "in runs " << in_runs << ", cut " << cut);
+      const CutShortMapping mapping(folder, kFileLength, cut);
 
-    StringSink sink;
-    const std::optional<std::size_t> fault_at =
-        read_view_text(mapping.view(), kFileLength, SIZE_MAX, sink);
+      StringSink sink;
+      sink.in_runs = in_runs;
+      const std::optional<std::size_t> fault_at =
+          read_view_text(mapping.view(), kFileLength, SIZE_MAX, sink);
 
-    EXPECT_EQ(sink.text.size(), cut);
-    EXPECT_TRUE(sink.text == mapping.bytes().substr(0, cut));
-    // Past a cut inside a page the page reads as zeros; a cut at a page boundary faults there.
-    const std::optional<std::size_t> fault =
-        cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
-    EXPECT_EQ(fault_at, fault);
+      EXPECT_EQ(sink.text.size(), cut);
+      EXPECT_TRUE(sink.text == mapping.bytes().substr(0, cut));
+      // Past a cut inside a page the page reads as zeros; a cut at a page boundary faults there.
+      const std::optional<std::size_t> fault =
+          cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
+      EXPECT_EQ(fault_at, fault);
+      if (in_runs && cut >= std::size_t{1} << 20) {
+        EXPECT_GT(sink.runs, 1U) << "a text of megabytes is copied by several threads";
+      }
+    }
   }
 }
 
