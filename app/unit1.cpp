@@ -94,7 +94,7 @@ void TForm1::CreateMap() {
 void TForm1::DoMap() {
   // The view's text goes straight into the memo's new document, which the memo shows.
   DocumentSink sink;
-  if (map_and_read(mapped_file, sink, TMemo::kMaxText)) {
+  if (map_and_read(mapped_file, sink)) {
     Memo1->set_document(sink.finish());
     memo_source = mapped_file.read_from;
     if (!mapped_file.read_whole) {
