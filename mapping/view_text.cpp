@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -201,10 +202,19 @@ void copy_text_in_runs(const char* view, std::size_t limit, std::span<char> room
     }
   };
   {
+    // Runs no thread could be had for (short of memory or of processes) are copied here.
     std::vector<std::jthread> helpers;
-    helpers.reserve(count - 1);
-    for (std::size_t i = 1; i < count; ++i) {
-      helpers.emplace_back(copy, i);
+    std::size_t spawned = 1;
+    try {
+      helpers.reserve(count - 1);
+      for (; spawned < count; ++spawned) {
+        helpers.emplace_back(copy, spawned);
+      }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    for (std::size_t i = spawned; i < count; ++i) {
+      copy(i);
     }
     copy(0);
   }
