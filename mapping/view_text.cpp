@@ -52,9 +52,17 @@ void drop_pages(const char* view, std::size_t begin, std::size_t end) {
   }
 }
 
+// The view's pages of [begin, end) are entered at once, far cheaper than a fault for each few.
+// Only advice: a page the file no longer backs is left to fault in the guarded copy.
+void map_pages(const char* view, std::size_t begin, std::size_t end) {
+  const std::size_t first = begin & ~(page_size() - 1);
+  const std::size_t last = round_up_to_page(end);
+  (void)madvise(const_cast<char*>(view) + first, last - first, MADV_POPULATE_READ);
+}
+
 // Pages are let go a few megabytes at a time: each call costs every other thread of the process
 // a flush of its address cache.
-constexpr std::size_t kDropEvery = std::size_t{4} << 20;
+constexpr std::size_t kDropEvery = std::size_t{16} << 20;
 
 // The text's length among the view's first `limit` bytes, found without copying.
 std::size_t text_length_within(const char* view, std::size_t limit,
@@ -135,7 +143,12 @@ void copy_run(const char* view, char* room, std::size_t index, Run& run,
               std::atomic<std::size_t>& text_end, TextSink& sink) {
   std::size_t copied = run.begin;
   std::size_t dropped = run.begin;
+  std::size_t mapped = run.begin;
   while (copied < run.end && copied < text_end.load(std::memory_order_relaxed)) {
+    if (copied == mapped) {
+      mapped = std::min(run.end, copied + kDropEvery);
+      map_pages(view, copied, mapped);
+    }
     const std::size_t offset = copied;
     std::size_t length = std::min(kPiece, run.end - offset);
     bool ends_at_zero = false;
