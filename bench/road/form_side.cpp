@@ -20,7 +20,7 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
   clicks.show = [&] { click(*form->Button4); };
   clicks.upper = [&] { click(*form->Button5); };
   clicks.save = [&] { click(*form->Button6); };
-  clicks.characters = [&] { return form->Memo1->get_buffer()->get_char_count(); };
+  clicks.characters = [&] { return static_cast<int>(form->Memo1->document().size_chars()); };
   clicks.view = form->Memo1;
   drive(*form, scenario, clicks);
 }
