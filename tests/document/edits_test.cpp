@@ -215,9 +215,9 @@ TEST(DocumentCase, ALongTextConvertedInRunsIsOneExactStep) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   for (const Encoding encoding : {Encoding::kUtf8, Encoding::kWindows1251}) {
     const std::string word = encoding == Encoding::kUtf8 ? "Жук z" : "\xC6\xF3\xEA z";
-    std::string original(5 * kMiB, '5');
-    const std::size_t first = kMiB + kMiB / 3;
-    const std::size_t last = 4 * kMiB - 1000;
+    std::string original(3 * kMiB, '5');
+    const std::size_t first = kMiB / 2;
+    const std::size_t last = 2 * kMiB + kMiB / 2;
     original.replace(first, word.size(), word);
     original.replace(last, word.size(), word);
     Document document = Document::from_bytes(encoding, original);
@@ -238,12 +238,14 @@ TEST(DocumentCase, ALongTextConvertedInRunsIsOneExactStep) {
               std::mismatch(original.rbegin(), original.rend(), expected.rbegin()).first -
               original.rbegin());
       EXPECT_EQ(*change, (Change{begin, end - begin, end - begin}));
-      EXPECT_LT(begin, 2 * kMiB);
-      EXPECT_GT(end, 3 * kMiB);
-      EXPECT_EQ(testing::mismatch(document, expected), "");
+      EXPECT_LT(begin, kMiB);
+      EXPECT_GT(end, 2 * kMiB);
+      EXPECT_TRUE(whole(document) == expected);
+      EXPECT_EQ(document.line_count(), 1u);
+      EXPECT_EQ(document.size_chars(), Document::from_bytes(encoding, expected).size_chars());
       EXPECT_EQ(document.undo(), change);
       EXPECT_EQ(piece_addresses(document), before);
-      EXPECT_EQ(whole(document), original);
+      EXPECT_TRUE(whole(document) == original);
     }
   }
 }
