@@ -25,31 +25,37 @@ std::vector<std::size_t> cut_lengths() {
 
 constexpr std::size_t kFileLength = std::size_t{3} << 20;
 
-// Block by block, and in runs copied by several threads at once: a fault in any run ends the
-// text at its page.
-TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
+// A fault ends the text at its page, block by block or in runs copied by several threads at once
+// (whichever run it falls in).
+void expect_text_ends_where_the_file_was_cut(bool in_runs) {
   TempFolder folder;
-  for (const bool in_runs : {false, true}) {
-    for (std::size_t cut : cut_lengths()) {
-      SCOPED_TRACE(::testing::Message() << "in runs " << in_runs << ", cut " << cut);
-      const CutShortMapping mapping(folder, kFileLength, cut);
+  for (std::size_t cut : cut_lengths()) {
+    SCOPED_TRACE(cut);
+    const CutShortMapping mapping(folder, kFileLength, cut);
 
-      StringSink sink;
-      sink.in_runs = in_runs;
-      const std::optional<std::size_t> fault_at =
-          read_view_text(mapping.view(), kFileLength, SIZE_MAX, sink);
+    StringSink sink;
+    sink.in_runs = in_runs;
+    const std::optional<std::size_t> fault_at =
+        read_view_text(mapping.view(), kFileLength, SIZE_MAX, sink);
 
-      EXPECT_EQ(sink.text.size(), cut);
-      EXPECT_TRUE(sink.text == mapping.bytes().substr(0, cut));
-      // Past a cut inside a page the page reads as zeros; a cut at a page boundary faults there.
-      const std::optional<std::size_t> fault =
-          cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
-      EXPECT_EQ(fault_at, fault);
-      if (in_runs && cut >= std::size_t{1} << 20) {
-        EXPECT_GT(sink.runs, 1U) << "a text of megabytes is copied by several threads";
-      }
+    EXPECT_EQ(sink.text.size(), cut);
+    EXPECT_TRUE(sink.text == mapping.bytes().substr(0, cut));
+    // Past a cut inside a page the page reads as zeros; a cut at a page boundary faults there.
+    const std::optional<std::size_t> fault =
+        cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
+    EXPECT_EQ(fault_at, fault);
+    if (in_runs && cut >= std::size_t{1} << 20) {
+      EXPECT_GT(sink.runs, 1U) << "a text of megabytes is copied by several threads";
     }
   }
+}
+
+TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
+  expect_text_ends_where_the_file_was_cut(false);
+}
+
+TEST(ViewTextTest, TextCopiedInRunsEndsWhereTheFileWasCut) {
+  expect_text_ends_where_the_file_was_cut(true);
 }
 
 TEST(ViewTextTest, LimitIsCheckedWithinWhatTheFileStillHolds) {
