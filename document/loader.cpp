@@ -31,12 +31,13 @@ struct Stretch {
 
 // Anonymous memory past `used` bytes of the chunk goes back to the system; the chunk stays.
 void give_back_past(const Chunk& chunk, std::size_t used) {
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(chunk.data());
-  const std::uintptr_t first = (begin + used + page - 1) & ~(page - 1);
-  const std::uintptr_t last = (begin + chunk.capacity()) & ~(page - 1);
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // Offsets from the page boundary at or below the chunk's start.
+  const std::size_t skew = reinterpret_cast<std::uintptr_t>(chunk.data()) & (page - 1);
+  const std::size_t first = (skew + used + page - 1) / page * page;
+  const std::size_t last = (skew + chunk.capacity()) / page * page;
   if (first < last) {
-    (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);  // only advice
+    (void)madvise(chunk.data() + (first - skew), last - first, MADV_DONTNEED);  // only advice
   }
 }
 
