@@ -16,6 +16,12 @@ class DocumentSink final : public TextSink {
   void expect(std::size_t length) override { loader_.emplace(length); }
   std::span<char> next_block(std::size_t max) override { return loader_->next_block(max); }
   void commit(std::size_t written) override { loader_->commit(written); }
+  std::span<char> whole_room() override { return loader_->whole_room(); }
+  void begin_runs(std::span<const std::size_t> starts) override {
+    loader_->begin_stretches(starts);
+  }
+  void run_filled(std::size_t run, std::size_t end) override { loader_->stretch_filled(run, end); }
+  void join_runs(std::size_t count) override { loader_->join_stretches(count); }
 
   // UTF-8 when the whole text is valid UTF-8, windows-1251 otherwise.
   [[nodiscard]] document::Document finish() {

@@ -1,7 +1,9 @@
 // The memo's store at the sizes the window must take: filling it block by block, case
 // conversion, reading it out for a save, and edits and lookups deep inside 1 GiB.
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include "document/document.h"
 #include "support/support.h"
@@ -132,7 +134,6 @@ int main(int argc, char** argv) {
   using namespace filemap::bench;
   const std::string lines_1g = sample_lines(Lines::kCyrillicUtf8, kGiB);
   const std::string lines_256m = lines_1g.substr(0, 256 * kMiB - 7);
-  const std::string cp1251_256m = sample_lines(Lines::kCyrillic1251, 256 * kMiB);
   std::vector<Figure> figures;
 
   for (const auto& [name, bytes] :
@@ -154,10 +155,21 @@ int main(int argc, char** argv) {
                        1.5});
   }
 
-  for (const auto& [name, bytes, encoding] :
-       {std::tuple{"utf8", &lines_256m, Encoding::kUtf8},
-        std::tuple{"cp1251", &cp1251_256m, Encoding::kWindows1251}}) {
-    const std::string group = std::string("case/") + name + "-256MiB/";
+  // The case figures' size in MiB: FILEMAP_BENCH_CASE_MIB (256 unless told; 1024 is the size
+  // the window must take).
+  const char* case_mib = std::getenv("FILEMAP_BENCH_CASE_MIB");
+  const std::size_t case_size = (case_mib != nullptr ? std::stoul(case_mib) : 256) * kMiB;
+  const std::string case_name = std::to_string(case_size / kMiB) + "MiB";
+  const std::string case_latin = sample_lines(Lines::kLatin, case_size);
+  const std::string case_utf8 = case_size <= lines_1g.size()
+                                    ? lines_1g.substr(0, case_size - 7)
+                                    : sample_lines(Lines::kCyrillicUtf8, case_size);
+  const std::string case_cp1251 = sample_lines(Lines::kCyrillic1251, case_size);
+  for (const auto& [name, bytes, encoding, title_kind] :
+       {std::tuple{"ascii", &case_latin, Encoding::kUtf8, "ASCII lines"},
+        std::tuple{"utf8", &case_utf8, Encoding::kUtf8, "UTF-8 Cyrillic"},
+        std::tuple{"cp1251", &case_cp1251, Encoding::kWindows1251, "windows-1251 Cyrillic"}}) {
+    const std::string group = std::string("case/") + name + "-" + case_name + "/";
     const std::string* text = bytes;
     const Encoding letters = encoding;
     add(group + "ours", [text, letters](benchmark::State& s) { convert_case(s, *text, letters); });
@@ -166,9 +178,8 @@ int main(int argc, char** argv) {
         [text](benchmark::State& s) { copy_to_fresh(s, *text, Pages::kHuge); });
     add(group + "kernel-in-place",
         [text, letters](benchmark::State& s) { kernel_in_place(s, *text, letters); });
-    const std::string title = std::string("upper/lower case, ") +
-                              (encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251") +
-                              " Cyrillic, 256 MiB";
+    const std::string title = std::string("upper/lower case, ") + title_kind + ", " +
+                              std::to_string(case_size / kMiB) + " MiB";
     figures.push_back({title, group + "ours", {group + "memcpy", group + "memcpy+THP"}, 1.5});
     figures.push_back({title, group + "ours", {group + "kernel-in-place"}, kNoTarget});
   }

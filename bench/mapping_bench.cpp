@@ -5,7 +5,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/document_sink.h"
 #include "document/document.h"
@@ -71,6 +76,11 @@ void read_whole(benchmark::State& state, const std::string& path, std::size_t si
   }
 }
 
+std::string read_back(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // The save button's road: the memo's document written piece by piece.
 void save(benchmark::State& state, const std::string& path, const std::string& bytes) {
   document::Loader loader(bytes.size());
@@ -117,47 +127,131 @@ std::string mib_name(std::size_t size) {
   return std::to_string(size / kMiB) + "MiB";
 }
 
+// The sizes to measure, in MiB: FILEMAP_BENCH_MIB="64,1024" (the default), so that a quick run
+// can take less.
+std::vector<std::size_t> sizes_to_measure() {
+  const char* list = std::getenv("FILEMAP_BENCH_MIB");
+  std::string text = list != nullptr ? list : "64,1024";
+  std::vector<std::size_t> sizes;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    sizes.push_back(std::stoul(text.substr(at, comma - at)) * kMiB);
+    at = comma + 1;
+  }
+  return sizes;
+}
+
+std::uint64_t anonymous_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) {
+      return std::stoull(line.substr(8)) << 10;
+    }
+  }
+  return 0;
+}
+
+// The process's anonymous memory that the memo's document of a mapped file adds, in MB over the
+// file's own size.
+std::string memory_after_map_and_read(const std::string& path, std::size_t size) {
+  const std::uint64_t before = anonymous_bytes();
+  MappedFileState file;
+  app::DocumentSink sink;
+  const bool read = open_file(file, path).has_value() &&
+                    create_mapping(file).outcome == CreateMappingOutcome::kCreated &&
+                    map_and_read(file, sink);
+  const document::Document text = sink.finish();
+  const std::uint64_t after = anonymous_bytes();
+  close_all(file);
+  if (!read) {
+    return "map and read failed";
+  }
+  const double ratio = static_cast<double>(after - before) / static_cast<double>(size);
+  char line[160];
+  std::snprintf(line, sizeof line, "%.3fx the file (%+.1f MB over it; target <= 1.05x + 64 MB)",
+                ratio, (static_cast<double>(after - before) - static_cast<double>(size)) / 1e6);
+  return line;
+}
+
+struct Kind {
+  const char* name;
+  Lines lines;
+};
+
 int run(int argc, char** argv) {
   const TempFolder scratch;
   std::vector<Figure> figures;
   std::vector<std::string> notes;
 
-  // The biggest file is the 64 MiB sample written again and again: its content does not matter.
-  const std::string sample = sample_lines(Lines::kLatin, 64 * kMiB);
-  constexpr std::size_t kSaveSize = 64 * kMiB;
-  for (const std::size_t size : {1 * kMiB, 64 * kMiB, 512 * kMiB}) {
-    const std::string title = "map and read, " + mib(size);
-    // Room for the file, the save benchmark's file and a margin for everyone else.
-    const std::uint64_t needed = size + kSaveSize + 64 * kMiB;
-    if (scratch.free_bytes() < needed) {
-      notes.push_back(title + " skipped: " + std::to_string(scratch.free_bytes() / kMiB) +
-                      " MiB free in /tmp, " + std::to_string(needed / kMiB) + " MiB needed");
-      continue;
+  const Kind kinds[] = {{"ASCII lines", Lines::kLatin},
+                        {"windows-1251 Cyrillic", Lines::kCyrillic1251},
+                        {"UTF-8 Cyrillic", Lines::kCyrillicUtf8}};
+  const std::vector<std::size_t> sizes = sizes_to_measure();
+  for (const Kind& kind : kinds) {
+    // A bigger file is its first 64 MiB written again and again: the content does not matter.
+    const std::string sample = sample_lines(kind.lines, 64 * kMiB);
+    for (const std::size_t size : sizes) {
+      const std::string title = std::string(kind.name) + ", " + mib(size);
+      const std::uint64_t needed = 2 * size + 64 * kMiB;
+      if (scratch.free_bytes() < needed) {
+        notes.push_back(title + " skipped: " + std::to_string(scratch.free_bytes() / kMiB) +
+                        " MiB free in /tmp, " + std::to_string(needed / kMiB) + " MiB needed");
+        continue;
+      }
+      const std::string name = std::to_string(static_cast<int>(kind.lines)) + "-" + mib_name(size);
+      const std::string path = scratch.file("lines-" + name + ".txt");
+      if (size <= sample.size()) {
+        write_file(path, std::string_view(sample).substr(0, size));
+      } else {
+        write_file(path, sample, size / sample.size());
+      }
+      const std::string group = "map_read/" + name;
+      add(group + "/ours",
+          [=](benchmark::State& state) { open_map_read_close(state, path, size); });
+      add(group + "/read(2)",
+          [=](benchmark::State& state) { read_whole(state, path, size, Pages::kSmall); });
+      add(group + "/read(2)+THP",
+          [=](benchmark::State& state) { read_whole(state, path, size, Pages::kHuge); });
+      figures.push_back({"map and read, " + title,
+                         group + "/ours",
+                         {group + "/read(2)", group + "/read(2)+THP"},
+                         size >= 64 * kMiB ? 0.2 : kNoTarget});
+      notes.push_back("anonymous memory after map and read, " + title + ": " +
+                      memory_after_map_and_read(path, size));
+
+      // The save's text is the whole file, read in as map and read reads it.
+      const std::string saved = scratch.file("save-" + name + ".txt");
+      write_file(saved, "");
+      const std::string save_group = "save/" + name;
+      add(save_group + "/ours", [=](benchmark::State& state) {
+        const std::string bytes = read_back(path);
+        save(state, saved, bytes);
+      });
+      add(save_group + "/write(2)+fdatasync", [=](benchmark::State& state) {
+        const std::string bytes = read_back(path);
+        write_whole(state, saved, bytes);
+      });
+      figures.push_back(
+          {"save, " + title, save_group + "/ours", {save_group + "/write(2)+fdatasync"}, 1.2});
     }
-    const std::string path = scratch.file("lines-" + mib_name(size) + ".txt");
-    if (size <= sample.size()) {
-      write_file(path, std::string_view(sample).substr(0, size));
-    } else {
-      write_file(path, sample, size / sample.size());
-    }
-    const std::string group = "map_read/" + mib_name(size);
+  }
+
+  // One line with no break, as long as a file of lines: map and read does not care.
+  for (const std::size_t size : {5 * kMiB, 50 * kMiB}) {
+    const std::string path = scratch.file("one-line-" + mib_name(size) + ".txt");
+    write_file(path, std::string(size, 'w'));
+    const std::string group = "map_read/one-line-" + mib_name(size);
     add(group + "/ours", [=](benchmark::State& state) { open_map_read_close(state, path, size); });
     add(group + "/read(2)",
         [=](benchmark::State& state) { read_whole(state, path, size, Pages::kSmall); });
     add(group + "/read(2)+THP",
         [=](benchmark::State& state) { read_whole(state, path, size, Pages::kHuge); });
-    figures.push_back({title,
+    figures.push_back({"map and read, one line of " + mib(size),
                        group + "/ours",
                        {group + "/read(2)", group + "/read(2)+THP"},
-                       size >= 64 * kMiB ? 1.2 : kNoTarget});
+                       0.2});
   }
-
-  const std::string saved = scratch.file("save.txt");
-  write_file(saved, sample);
-  add("save/64MiB/ours", [&](benchmark::State& state) { save(state, saved, sample); });
-  add("save/64MiB/write(2)+fdatasync",
-      [&](benchmark::State& state) { write_whole(state, saved, sample); });
-  figures.push_back({"save, 64 MiB", "save/64MiB/ours", {"save/64MiB/write(2)+fdatasync"}, 1.1});
 
   return run_and_report(argc, argv, figures, notes);
 }

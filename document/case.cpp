@@ -1,8 +1,14 @@
 // Case conversion over the store: each piece is converted while it is copied straight into new
-// storage, one pass over the text; a piece that does not change gives its room back and stays as
-// it is. The old pieces stay with the history.
+// storage, one pass over the text, long texts by several threads at once; a piece that does not
+// change gives its room back and stays as it is. The old pieces stay with the history.
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "document/detail/state.h"
 
@@ -64,48 +70,136 @@ std::size_t last_difference_from_end(std::string_view a, std::string_view b) {
   return kept;
 }
 
-}  // namespace
+// The pieces in text order.
+void collect_pieces(const detail::Node* node, std::vector<const Piece*>& out) {
+  while (node != nullptr) {
+    collect_pieces(node->left.get(), out);
+    out.push_back(&node->piece);
+    node = node->right.get();
+  }
+}
 
-std::optional<Change> Document::State::convert_case(bool upper) {
-  const std::size_t size = detail::sum_of(root).bytes;
+// A long text is converted by several threads at once, each a contiguous run of pieces into
+// storage of its own; a run of at least this much is worth a thread.
+constexpr std::size_t kMinRun = std::size_t{1} << 20;
+
+std::size_t converting_threads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// What one piece became: nullopt when no letter in it changed.
+using Converted = std::optional<Piece>;
+
+void convert_run(std::span<const Piece* const> pieces, std::span<Converted> out, bool upper,
+                 text::Encoding encoding) {
+  std::size_t remaining = 0;
+  for (const Piece* piece : pieces) {
+    remaining += piece->counts.bytes;
+  }
   ConvertedBytes converted_bytes;
-  std::size_t offset = 0;
-  std::size_t first_changed = size;
-  struct {
-    std::size_t at;
-    const char* old_bytes;
-    const char* new_bytes;
-    std::size_t size;
-  } last_changed{};
-  const auto convert = [&](const Piece& piece, Piece& converted) {
-    const std::string_view old_bytes = piece.view();
-    const std::size_t at = offset;
-    offset += old_bytes.size();
-    char* const to = converted_bytes.take(old_bytes.size(), size - at);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view old_bytes = pieces[i]->view();
+    char* const to = converted_bytes.take(old_bytes.size(), remaining);
+    remaining -= old_bytes.size();
     const bool changed = upper ? text::to_upper_copy(old_bytes, to, encoding)
                                : text::to_lower_copy(old_bytes, to, encoding);
     if (!changed) {
       converted_bytes.give_back(old_bytes.size());
-      return false;
-    }
-    const std::string_view new_bytes(to, old_bytes.size());
-    if (first_changed == size) {
-      first_changed = at + first_difference(new_bytes, old_bytes);
+      continue;
     }
     // Letters change into letters of the same length, so the counts stay.
-    converted = {converted_bytes.chunk(), to, piece.counts};
-    last_changed = {at, old_bytes.data(), to, old_bytes.size()};
-    return true;
+    out[i] = Piece{converted_bytes.chunk(), to, pieces[i]->counts};
+  }
+}
+
+// Every piece converted, runs of them by threads of their own; std::bad_alloc when there is no
+// room for the result.
+std::vector<Converted> convert_pieces(const std::vector<const Piece*>& pieces, std::size_t size,
+                                      bool upper, text::Encoding encoding) {
+  std::vector<Converted> converted(pieces.size());
+  const std::size_t count = std::clamp<std::size_t>(size / kMinRun, 1, converting_threads());
+  // Run k takes the pieces that start in the k-th count-th of the bytes.
+  std::vector<std::size_t> firsts(count + 1, pieces.size());
+  firsts[0] = 0;
+  std::size_t offset = 0;
+  std::size_t run = 1;
+  for (std::size_t i = 0; i < pieces.size() && run < count; ++i) {
+    while (run < count && offset >= run * (size / count)) {
+      firsts[run++] = i;
+    }
+    offset += pieces[i]->counts.bytes;
+  }
+  std::vector<std::exception_ptr> errors(count);
+  const auto convert = [&](std::size_t k) noexcept {
+    try {
+      const std::size_t first = firsts[k];
+      const std::size_t last = std::max(first, firsts[k + 1]);
+      convert_run(std::span(pieces).subspan(first, last - first),
+                  std::span(converted).subspan(first, last - first), upper, encoding);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
   };
-  detail::Tree converted = detail::map_pieces(root, convert);
-  if (converted == root) {
+  {
+    // Runs no thread could be had for are converted here.
+    std::vector<std::jthread> helpers;
+    std::size_t spawned = 1;
+    try {
+      helpers.reserve(count - 1);
+      for (; spawned < count; ++spawned) {
+        helpers.emplace_back(convert, spawned);
+      }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    for (std::size_t k = spawned; k < count; ++k) {
+      convert(k);
+    }
+    convert(0);
+  }
+  for (const std::exception_ptr& error : errors) {
+    if (error) {
+      std::rethrow_exception(error);
+    }
+  }
+  return converted;
+}
+
+}  // namespace
+
+std::optional<Change> Document::State::convert_case(bool upper) {
+  const std::size_t size = detail::sum_of(root).bytes;
+  std::vector<const Piece*> pieces;
+  collect_pieces(root.get(), pieces);
+  const std::vector<Converted> converted = convert_pieces(pieces, size, upper, encoding);
+
+  std::size_t offset = 0;
+  std::size_t first_changed = size;
+  std::size_t changed_end = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view old_bytes = pieces[i]->view();
+    if (converted[i]) {
+      const std::string_view new_bytes = converted[i]->view();
+      if (first_changed == size) {
+        first_changed = offset + first_difference(new_bytes, old_bytes);
+      }
+      changed_end = offset + old_bytes.size() - last_difference_from_end(new_bytes, old_bytes);
+    }
+    offset += old_bytes.size();
+  }
+  if (first_changed == size) {
     return std::nullopt;
   }
-  const std::size_t changed_end =
-      last_changed.at + last_changed.size -
-      last_difference_from_end({last_changed.new_bytes, last_changed.size},
-                               {last_changed.old_bytes, last_changed.size});
-  record(std::move(converted), first_changed, size - changed_end, Step::kNew);
+  // map_pieces walks the pieces in text order, as collect_pieces did.
+  std::size_t next = 0;
+  detail::Tree result = detail::map_pieces(root, [&](const Piece&, Piece& to) {
+    const Converted& piece = converted[next++];
+    if (piece) {
+      to = *piece;
+    }
+    return piece.has_value();
+  });
+  record(std::move(result), first_changed, size - changed_end, Step::kNew);
   return Change{first_changed, changed_end - first_changed, changed_end - first_changed};
 }
 

@@ -99,6 +99,21 @@ class Loader {
   [[nodiscard]] std::span<char> next_block(std::size_t max);
   void commit(std::size_t written);
   void append(std::string_view bytes);
+
+  // Filling by several threads at once, each writing its own stretch of the text straight into
+  // one block of room. whole_room gives the room reserved for the expected size (empty when
+  // none was, or when something was committed already). begin_stretches says where each stretch
+  // starts (starts[0] == 0, the rest ascending, inside the room). Then each stretch's own thread
+  // calls stretch_filled as its bytes arrive, while the others do the same for theirs: the
+  // room's bytes from the stretch's start up to `end` are written (end only grows), and are cut
+  // into pieces and counted while still in cache. join_stretches ends it: the text is stretches
+  // [0, count), each but the last filled up to the next one's start (std::invalid_argument
+  // otherwise); room past the text is given back.
+  [[nodiscard]] std::span<char> whole_room();
+  void begin_stretches(std::span<const std::size_t> starts);
+  void stretch_filled(std::size_t stretch, std::size_t end);
+  void join_stretches(std::size_t count);
+
   [[nodiscard]] Document finish();
 
  private:

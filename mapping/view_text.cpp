@@ -1,10 +1,16 @@
 #include "mapping/view_text.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "mapping/fault_guard.h"
 
@@ -34,6 +40,29 @@ std::size_t round_up_to_page(std::size_t length) {
 void note_fault(std::optional<std::size_t>& fault_at, std::size_t offset) {
   fault_at = std::min(fault_at.value_or(offset), offset);
 }
+
+// The view's pages wholly inside [begin, end), copied already, are let go so that the process
+// holds one copy of the file rather than two; the page cache keeps them, and a later read of the
+// view finds them there.
+void drop_pages(const char* view, std::size_t begin, std::size_t end) {
+  const std::size_t first = round_up_to_page(begin);
+  const std::size_t last = end & ~(page_size() - 1);
+  if (first < last) {
+    (void)madvise(const_cast<char*>(view) + first, last - first, MADV_DONTNEED);  // only advice
+  }
+}
+
+// The view's pages of [begin, end) are entered at once, far cheaper than a fault for each few.
+// Only advice: a page the file no longer backs is left to fault in the guarded copy.
+void map_pages(const char* view, std::size_t begin, std::size_t end) {
+  const std::size_t first = begin & ~(page_size() - 1);
+  const std::size_t last = round_up_to_page(end);
+  (void)madvise(const_cast<char*>(view) + first, last - first, MADV_POPULATE_READ);
+}
+
+// Pages are let go a few megabytes at a time: each call costs every other thread of the process
+// a flush of its address cache.
+constexpr std::size_t kDropEvery = std::size_t{16} << 20;
 
 // The text's length among the view's first `limit` bytes, found without copying.
 std::size_t text_length_within(const char* view, std::size_t limit,
@@ -66,6 +95,7 @@ std::size_t text_length_within(const char* view, std::size_t limit,
 void copy_text(const char* view, std::size_t limit, TextSink& sink,
                std::optional<std::size_t>& fault_at) {
   std::size_t copied = 0;
+  std::size_t dropped = 0;
   std::size_t end = limit;
   while (copied < end) {
     const std::span<char> block = sink.next_block(std::min(kPiece, end - copied));
@@ -86,10 +116,135 @@ void copy_text(const char* view, std::size_t limit, TextSink& sink,
     }
     sink.commit(length);
     copied += length;
+    if (copied - dropped >= kDropEvery || ends_at_zero || copied == end) {
+      drop_pages(view, dropped, copied);
+      dropped = copied;
+    }
     if (ends_at_zero) {
       return;
     }
   }
+}
+
+// A run of the parallel copy: its bytes are [begin, end) of the view, unless a zero byte or a
+// fault ends the text inside it.
+struct Run {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool ends_text = false;
+  std::optional<std::size_t> fault_at;
+  std::exception_ptr error;
+};
+
+// One thread's run, copied as copy_text copies: piece by piece under the guard, the sink told
+// outside it. A run that starts past where another has already ended the text stops early, since
+// its bytes are not text.
+void copy_run(const char* view, char* room, std::size_t index, Run& run,
+              std::atomic<std::size_t>& text_end, TextSink& sink) {
+  std::size_t copied = run.begin;
+  std::size_t dropped = run.begin;
+  std::size_t mapped = run.begin;
+  while (copied < run.end && copied < text_end.load(std::memory_order_relaxed)) {
+    if (copied == mapped) {
+      mapped = std::min(run.end, copied + kDropEvery);
+      map_pages(view, copied, mapped);
+    }
+    const std::size_t offset = copied;
+    std::size_t length = std::min(kPiece, run.end - offset);
+    bool ends_at_zero = false;
+    auto copy = [&]() noexcept {
+      if (const void* zero = std::memchr(view + offset, 0, length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - (view + offset));
+        ends_at_zero = true;
+      }
+      std::memcpy(room + offset, view + offset, length);
+    };
+    if (const char* fault = read_guarded(view, round_up_to_page(run.end), copy)) {
+      run.end = std::min(run.end, offset_of_page(view, fault));
+      run.ends_text = true;
+      note_fault(run.fault_at, run.end);
+      continue;
+    }
+    copied += length;
+    if (ends_at_zero) {
+      run.end = copied;
+      run.ends_text = true;
+    }
+    sink.run_filled(index, copied);
+    if (copied - dropped >= kDropEvery || copied == run.end) {
+      drop_pages(view, dropped, copied);
+      dropped = copied;
+    }
+  }
+  if (run.ends_text) {
+    std::size_t seen = text_end.load(std::memory_order_relaxed);
+    while (run.end < seen && !text_end.compare_exchange_weak(seen, run.end)) {
+    }
+  }
+}
+
+// Runs of at least this much are worth a thread of their own.
+constexpr std::size_t kMinRun = std::size_t{1} << 20;
+
+std::size_t copying_threads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// The text among the view's first `limit` bytes copied into the sink's room by several threads,
+// each a contiguous run; the text is the runs up to the first that a zero byte or a fault ended.
+void copy_text_in_runs(const char* view, std::size_t limit, std::span<char> room, TextSink& sink,
+                       std::optional<std::size_t>& fault_at) {
+  const std::size_t count = std::clamp<std::size_t>(limit / kMinRun, 1, copying_threads());
+  std::vector<std::size_t> starts(count);
+  std::vector<Run> runs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Runs start at whole pieces, so that each piece, and a fault's page, lies in one run.
+    starts[i] = i * (limit / count) / kPiece * kPiece;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    runs[i].begin = starts[i];
+    runs[i].end = i + 1 < count ? starts[i + 1] : limit;
+  }
+  sink.begin_runs(starts);
+  std::atomic<std::size_t> text_end{limit};
+  const auto copy = [&](std::size_t i) noexcept {
+    try {
+      copy_run(view, room.data(), i, runs[i], text_end, sink);
+    } catch (...) {
+      runs[i].error = std::current_exception();
+    }
+  };
+  {
+    // Runs no thread could be had for (short of memory or of processes) are copied here.
+    std::vector<std::jthread> helpers;
+    std::size_t spawned = 1;
+    try {
+      helpers.reserve(count - 1);
+      for (; spawned < count; ++spawned) {
+        helpers.emplace_back(copy, spawned);
+      }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    for (std::size_t i = spawned; i < count; ++i) {
+      copy(i);
+    }
+    copy(0);
+  }
+  std::size_t kept = 0;
+  while (kept < count) {
+    const Run& run = runs[kept++];
+    if (run.error) {
+      std::rethrow_exception(run.error);
+    }
+    if (run.fault_at) {
+      note_fault(fault_at, *run.fault_at);
+    }
+    if (run.ends_text) {
+      break;
+    }
+  }
+  sink.join_runs(kept);
 }
 
 }  // namespace
@@ -109,7 +264,12 @@ std::optional<std::size_t> read_view_text(const char* view, std::size_t limit,
     limit = first < kPiece ? first : limit;
   }
   sink.expect(limit);
-  copy_text(view, limit, sink, fault_at);
+  const std::span<char> room = sink.whole_room();
+  if (limit > 0 && room.size() >= limit) {
+    copy_text_in_runs(view, limit, room, sink, fault_at);
+  } else {
+    copy_text(view, limit, sink, fault_at);
+  }
   return fault_at;
 }
 

@@ -120,5 +120,34 @@ TEST_F(InAChild, DISABLED_ShowALongFileWithLittleAddressSpace) {
   unlink(path.c_str());
 }
 
+TEST(InAParent, NoRoomForTheFilesTextIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator dies under an address-space limit";
+#endif
+  run_in_a_child("MapAFileWhoseTextCannotBeHad");
+}
+
+// The view of the file fits in what is left of the address space; the document's copy of its
+// text does not.
+TEST_F(InAChild, DISABLED_MapAFileWhoseTextCannotBeHad) {
+  constexpr std::size_t kLength = std::size_t{8} << 20;
+  std::string text;
+  while (text.size() < kLength) {
+    text += "Строка текста: many words of a line, 0123456789\n";
+  }
+  open(folder.write("long.txt", text));
+  click(*form->Button3);
+  form->Memo1->set_document(document::Document::from_bytes(text::Encoding::kUtf8, "before"));
+  const rlimit limit{virtual_size() + text.size() + (std::size_t{2} << 20), RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+
+  click(*form->Button4);
+
+  expect_box("Out of memory.", Gtk::MessageType::ERROR);
+  EXPECT_EQ(memo_text(), "before");
+  EXPECT_NE(form->mapped_file.MapView, nullptr) << "the new view stays mapped";
+  EXPECT_EQ(form->mapped_file.view_length, text.size());
+}
+
 }  // namespace
 }  // namespace filemap::app::testing

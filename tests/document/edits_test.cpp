@@ -2,6 +2,7 @@
 // that keeps the old bytes instead of copying them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,6 +206,47 @@ TEST(DocumentCase, UndoRestoresTheOldPiecesAndOnlyChangedPiecesAreNew) {
     EXPECT_FALSE(document.can_undo());
     EXPECT_EQ(document.redo(), change);
     EXPECT_EQ(whole(document), upper);
+  }
+}
+
+// A text of megabytes is converted by several threads, each a run of pieces: the change still
+// runs from the first letter changed to the last, and undo gives back the very same pieces.
+TEST(DocumentCase, ALongTextConvertedInRunsIsOneExactStep) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const Encoding encoding : {Encoding::kUtf8, Encoding::kWindows1251}) {
+    const std::string word = encoding == Encoding::kUtf8 ? "Жук z" : "\xC6\xF3\xEA z";
+    std::string original(3 * kMiB, '5');
+    const std::size_t first = kMiB / 2;
+    const std::size_t last = 2 * kMiB + kMiB / 2;
+    original.replace(first, word.size(), word);
+    original.replace(last, word.size(), word);
+    Document document = Document::from_bytes(encoding, original);
+    const std::vector<const char*> before = piece_addresses(document);
+
+    for (const bool upper : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "upper " << upper);
+      std::string expected = original;
+      upper ? text::to_upper(expected, encoding) : text::to_lower(expected, encoding);
+      const std::optional<Change> change = upper ? document.to_upper() : document.to_lower();
+      ASSERT_TRUE(change);
+      const auto begin = static_cast<std::size_t>(
+          std::mismatch(original.begin(), original.end(), expected.begin()).first -
+          original.begin());
+      const auto end =
+          original.size() -
+          static_cast<std::size_t>(
+              std::mismatch(original.rbegin(), original.rend(), expected.rbegin()).first -
+              original.rbegin());
+      EXPECT_EQ(*change, (Change{begin, end - begin, end - begin}));
+      EXPECT_LT(begin, kMiB);
+      EXPECT_GT(end, 2 * kMiB);
+      EXPECT_TRUE(whole(document) == expected);
+      EXPECT_EQ(document.line_count(), 1u);
+      EXPECT_EQ(document.size_chars(), Document::from_bytes(encoding, expected).size_chars());
+      EXPECT_EQ(document.undo(), change);
+      EXPECT_EQ(piece_addresses(document), before);
+      EXPECT_TRUE(whole(document) == original);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/document/model.h"
@@ -93,6 +94,88 @@ TEST(DocumentLoader, DecidesTheEncodingAsTheDecoderDoes) {
           << bytes.size() << " bytes, blocks of " << block;
     }
   }
+}
+
+// Filled by threads at once, each its own stretch, in blocks of `block`; the text is the first
+// `kept` stretches, the last of them cut at `end`.
+Document load_in_stretches(const std::string& bytes, const std::vector<std::size_t>& starts,
+                           std::size_t block, std::size_t kept, std::size_t end) {
+  Loader loader(bytes.size());
+  const std::span<char> room = loader.whole_room();
+  EXPECT_EQ(room.size(), bytes.size());
+  loader.begin_stretches(starts);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < kept; ++i) {
+      const std::size_t stop = i + 1 < kept ? starts[i + 1] : end;
+      threads.emplace_back([&, i, stop] {
+        for (std::size_t done = starts[i]; done < stop;) {
+          const std::size_t n = std::min(block, stop - done);
+          std::memcpy(room.data() + done, bytes.data() + done, n);
+          done += n;
+          loader.stretch_filled(i, done);
+        }
+      });
+    }
+  }
+  loader.join_stretches(kept);
+  return loader.finish();
+}
+
+// Stretches start wherever the caller puts them, inside a character or a CRLF too: the document
+// is the one the bytes give, the encoding decided as the decoder decides.
+TEST(DocumentLoader, StretchesFilledAtOnceJoinIntoTheText) {
+  std::string russian_lines;
+  while (russian_lines.size() < 9 * kPiece) {
+    russian_lines += "Строка текста\r\nи ещё одна\n\r";
+  }
+  const std::string windows1251_letters = "\xD1\xF2\xF0\xEE\xEA\xE0\r\n";
+  const std::string texts[] = {
+      russian_lines,
+      windows1251_letters + russian_lines,
+      russian_lines + "\xED\xA0\x80",
+  };
+  // "Строка" is 12 bytes: offset 1 is inside its first letter; 27 and 28 straddle "\r\n".
+  const std::vector<std::vector<std::size_t>> layouts = {
+      {0},
+      {0, 1},
+      {0, 28, 2 * kPiece + 1, 2 * kPiece + 3, 5 * kPiece + 27},
+      {0, kPiece, kPiece + 64, 4 * kPiece - 1},
+  };
+  for (const std::string& bytes : texts) {
+    const Encoding decided = text::decode(bytes).encoding;
+    for (const std::vector<std::size_t>& starts : layouts) {
+      for (const std::size_t block : {std::size_t{1} << 20, std::size_t{4093}}) {
+        SCOPED_TRACE(::testing::Message() << bytes.size() << " bytes, " << starts.size()
+                                          << " stretches, blocks of " << block);
+        const Document whole = load_in_stretches(bytes, starts, block, starts.size(), bytes.size());
+        EXPECT_EQ(whole.encoding(), decided);
+        EXPECT_EQ(testing::mismatch(whole, bytes), "");
+
+        // The text ends inside the second stretch, as a zero byte there would end it.
+        if (starts.size() > 1) {
+          const std::size_t end = starts[1] + 5;
+          const std::string text = bytes.substr(0, end);
+          const Document cut = load_in_stretches(bytes, starts, block, 2, end);
+          EXPECT_EQ(cut.encoding(), text::decode(text).encoding);
+          EXPECT_EQ(testing::mismatch(cut, text), "");
+        }
+      }
+    }
+  }
+}
+
+TEST(DocumentLoader, StretchesThatLeaveAGapOrOverrunAreRefused) {
+  Loader loader(Encoding::kUtf8, 100);
+  const std::vector<std::size_t> descending = {0, 50, 40};
+  EXPECT_THROW(loader.begin_stretches(descending), std::invalid_argument);
+  loader.begin_stretches(std::vector<std::size_t>{0, 50});
+  EXPECT_THROW(loader.stretch_filled(0, 51), std::invalid_argument);
+  loader.stretch_filled(0, 49);
+  loader.stretch_filled(1, 60);
+  EXPECT_THROW(loader.join_stretches(2), std::invalid_argument);
+  loader.join_stretches(1);
+  EXPECT_EQ(loader.finish().size_bytes(), 49u);
 }
 
 TEST(DocumentLoader, GrowsPastTheExpectedSize) {

@@ -53,6 +53,32 @@ TEST_F(MapAndReadTest, ZeroByteEndsTheText) {
   }
 }
 
+// Copied in runs by several threads at once, the text still ends at the first zero byte,
+// whichever run it falls in.
+TEST_F(MapAndReadTest, ZeroByteEndsTheTextCopiedInRuns) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::string bytes(3 * kMiB, 'z');
+  for (std::size_t i = 0; i < bytes.size(); i += 4099) {
+    bytes[i] = static_cast<char>('a' + i % 26);
+  }
+  for (const std::size_t zero :
+       {std::size_t{0}, kMiB - 1, kMiB, kMiB + 5, 2 * kMiB + 3, bytes.size() - 1}) {
+    SCOPED_TRACE(zero);
+    std::string with_zero = bytes;
+    with_zero[zero] = '\0';
+    MappedFileState s;
+    ASSERT_TRUE(open_file(s, folder.write("file", with_zero)).has_value());
+    ASSERT_EQ(create_mapping(s).outcome, CreateMappingOutcome::kCreated);
+
+    const std::optional<std::string> text = map_and_read(s, SIZE_MAX, true);
+
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(*text == bytes.substr(0, zero));
+    EXPECT_TRUE(s.read_whole);
+    close_all(s);
+  }
+}
+
 TEST_F(MapAndReadTest, KeepsTheViewOfTheWholeMappingMapped) {
   open_mapped("abc\0def"s);
 

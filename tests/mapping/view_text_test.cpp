@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cut_short_mapping.h"
@@ -18,18 +19,22 @@ namespace {
 std::vector<std::size_t> cut_lengths() {
   const std::size_t page = page_size();
   const std::size_t mib = std::size_t{1} << 20;
-  return {0, 1, page - 1, page, page + 904, 2 * page, mib + page, mib + mib / 2 + 10};
+  return {0,   1,          page - 1,           page,         page + 904,    2 * page,
+          mib, mib + page, mib + mib / 2 + 10, 2 * mib + 77, 3 * mib - page};
 }
 
 constexpr std::size_t kFileLength = std::size_t{3} << 20;
 
-TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
+// A fault ends the text at its page, block by block or in runs copied by several threads at once
+// (whichever run it falls in).
+void expect_text_ends_where_the_file_was_cut(bool in_runs) {
   TempFolder folder;
   for (std::size_t cut : cut_lengths()) {
     SCOPED_TRACE(cut);
     const CutShortMapping mapping(folder, kFileLength, cut);
 
     StringSink sink;
+    sink.in_runs = in_runs;
     const std::optional<std::size_t> fault_at =
         read_view_text(mapping.view(), kFileLength, SIZE_MAX, sink);
 
@@ -39,7 +44,18 @@ TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
     const std::optional<std::size_t> fault =
         cut % page_size() == 0 ? std::optional(cut) : std::nullopt;
     EXPECT_EQ(fault_at, fault);
+    if (in_runs && cut >= std::size_t{1} << 20) {
+      EXPECT_GT(sink.runs, 1U) << "a text of megabytes is copied by several threads";
+    }
   }
+}
+
+TEST(ViewTextTest, TextEndsWhereTheFileWasCut) {
+  expect_text_ends_where_the_file_was_cut(false);
+}
+
+TEST(ViewTextTest, TextCopiedInRunsEndsWhereTheFileWasCut) {
+  expect_text_ends_where_the_file_was_cut(true);
 }
 
 TEST(ViewTextTest, LimitIsCheckedWithinWhatTheFileStillHolds) {
