@@ -115,7 +115,6 @@ std::optional<Gdk::Rectangle> LargeText::caret_rectangle() {
 }
 
 void LargeText::move_caret(std::size_t caret, bool extend) {
-  editor_.end_group();
   selection_.caret = caret;
   if (!extend) {
     selection_.anchor = caret;
@@ -323,7 +322,6 @@ void LargeText::select_unit_at(std::size_t byte, Unit unit) {
       break;
     }
   }
-  editor_.end_group();
   restart_blink();
   selection_to_primary();
   after_scroll();

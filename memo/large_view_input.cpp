@@ -66,7 +66,8 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
       if (selected) {
         delete_selection();
       } else if (control) {
-        edit_range(word_start_before(selection_.caret), selection_.caret, "", EditKind::kOther);
+        edit_range(word_start_before(selection_.caret), selection_.caret, "",
+                   EditKind::kDeletingBack);
       } else if (selection_.caret > 0) {
         edit_range(char_before(selection_.caret), selection_.caret, "", EditKind::kDeletingBack);
       }
@@ -78,7 +79,8 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
       } else if (selected) {
         delete_selection();
       } else if (control) {
-        edit_range(selection_.caret, word_end_after(selection_.caret), "", EditKind::kOther);
+        edit_range(selection_.caret, word_end_after(selection_.caret), "",
+                   EditKind::kDeletingForward);
       } else if (selection_.caret < document_.size_bytes()) {
         edit_range(selection_.caret, char_after(selection_.caret), "", EditKind::kDeletingForward);
       }

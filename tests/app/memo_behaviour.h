@@ -28,8 +28,10 @@ class MemoBehaviour : public FormTest, public ::testing::WithParamInterface<TMem
     focus_memo();
   }
 
+  // A view put in place of the other is laid out at the next frame, not by flushing events.
   void focus_memo() {
     form->Memo1->view().grab_focus();
+    ASSERT_TRUE(run_until([this] { return form->Memo1->view().get_width() > 0; }));
     flush_events();
   }
 

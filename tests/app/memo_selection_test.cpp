@@ -159,16 +159,21 @@ Gtk::PopoverMenu* open_menu(Gtk::Widget& view) {
   return open;
 }
 
-// GTK's own items (its Undo and Redo stay off: its history is), and the memo's undo.
+// The small view: GTK's own items (its Undo and Redo stay off: its history is), and the memo's
+// undo; the large view: the platform memo's six.
 TEST_P(MemoSelection, TheContextMenuUndoesTyping) {
   set("ab");
   press(GDK_KEY_End, kControl);
   type("cd");
   click_memo(middle(), Button::kRight);
   ASSERT_TRUE(run_until([this] { return open_menu(form->Memo1->view()) != nullptr; }));
-  EXPECT_EQ(menu_items(form->Memo1->view()),
-            (std::vector<std::string>{"Cut", "Copy", "Paste", "Delete", "Undo", "Redo",
-                                      "Select All", "Отменить"}));
+  const std::vector<std::string> items =
+      GetParam() == TMemo::ViewKind::kSmall
+          ? std::vector<std::string>{"Cut",  "Copy", "Paste",      "Delete",
+                                     "Undo", "Redo", "Select All", "Отменить"}
+          : std::vector<std::string>{"Отменить", "Вырезать", "Копировать",
+                                     "Вставить", "Удалить",  "Выделить все"};
+  EXPECT_EQ(menu_items(form->Memo1->view()), items);
   Gtk::Widget* undo = menu_item(form->Memo1->view(), "Отменить");
   ASSERT_NE(undo, nullptr);
   EXPECT_TRUE(undo->is_sensitive());

@@ -87,7 +87,8 @@ void type_text(Gtk::Window& window, std::string_view ascii) {
     // Printable ASCII characters are their own keysyms.
     const auto keysym = static_cast<KeySym>(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(display, keysym);
-    press_key(window, keysym, XkbKeycodeToKeysym(display, code, 0, 0) != keysym ? kShift : kNoModifier);
+    press_key(window, keysym,
+              XkbKeycodeToKeysym(display, code, 0, 0) != keysym ? kShift : kNoModifier);
   }
 }
 
