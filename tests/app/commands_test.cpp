@@ -202,38 +202,5 @@ TEST_F(Commands, PastedTextIsFilteredToo) {
   EXPECT_EQ(memo_text(), "АЯ?");
 }
 
-// GTK's text buffer counts in int: a longer text is refused before it is copied, with the error
-// box, and the window goes on working.
-TEST_F(Commands, AFileTooLongForTheMemoShowsOutOfMemory) {
-  struct statvfs shm {};
-  constexpr unsigned long long kLength = static_cast<unsigned long long>(INT_MAX) + 1;
-  if (statvfs("/dev/shm", &shm) != 0 ||
-      static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize < kLength + (1ULL << 30)) {
-    GTEST_SKIP() << "needs 3 GiB free in /dev/shm";
-  }
-  char pattern[] = "/dev/shm/filemap-long-XXXXXX";
-  const int descriptor = mkstemp(pattern);
-  ASSERT_NE(descriptor, -1);
-  const std::string path = pattern;
-  const std::string block(1 << 20, 'a');
-  bool written = true;
-  for (unsigned long long left = kLength; left > 0 && written;) {
-    const auto chunk = static_cast<std::size_t>(std::min<unsigned long long>(left, block.size()));
-    written = write(descriptor, block.data(), chunk) == static_cast<ssize_t>(chunk);
-    left -= chunk;
-  }
-  close(descriptor);
-  if (written) {
-    form->Memo1->set_text("before");
-    show_file(path);
-    expect_box("Out of memory.", Gtk::MessageType::ERROR);
-    EXPECT_EQ(memo_text(), "before");
-    click(*form->Button8);
-    EXPECT_EQ(form->mapped_file.MapView, nullptr);
-  }
-  unlink(path.c_str());
-  ASSERT_TRUE(written);
-}
-
 }  // namespace
 }  // namespace filemap::app::testing

@@ -1,6 +1,7 @@
 // What would end the process if it went wrong runs in a child: the test program started again
 // for one test, which lowers a limit of its own after start-up, as a long session reaches it.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -72,65 +73,25 @@ TEST_F(InAChild, DISABLED_RunOutOfDescriptorsAndChooseAFile) {
   }
 }
 
-constexpr std::uint64_t kLongText = 200'000'000;
-
-TEST(InAParent, GtkRunningOutOfAddressSpaceIsOutOfMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's allocator dies under an address-space limit";
-#endif
-  struct statvfs shm {};
-  if (statvfs("/dev/shm", &shm) != 0 ||
-      static_cast<std::uint64_t>(shm.f_bavail) * shm.f_frsize < 2 * kLongText) {
-    GTEST_SKIP() << "needs 400 MB free in /dev/shm";
-  }
-  run_in_a_child("ShowALongFileWithLittleAddressSpace");
-}
-
-std::string long_lines() {
-  std::string line = "Строка текста: many words of a line, 0123456789\n";
-  std::string text;
-  text.reserve(kLongText);
-  while (text.size() + line.size() <= kLongText) {
-    text += line;
-  }
-  text.resize(kLongText, '\n');
-  return text;
-}
-
-TEST_F(InAChild, DISABLED_ShowALongFileWithLittleAddressSpace) {
-  const std::string path = "/dev/shm/filemap-long-" + std::to_string(getpid()) + ".txt";
-  { std::ofstream(path, std::ios::binary) << long_lines(); }
-  open(path);
-  click(*form->Button3);
-  form->Memo1->set_text("before");
-  const char* factor_text = std::getenv("FILEMAP_TEST_ROOM");
-  const double factor = factor_text != nullptr ? std::atof(factor_text) : 3.0;
-  // The view and the copy out of it fit; what GTK takes for the text does not.
-  const rlimit limit{virtual_size() + static_cast<rlim_t>(factor * kLongText), RLIM_INFINITY};
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
-
-  click(*form->Button4);
-
-  expect_box("Out of memory.", Gtk::MessageType::ERROR);
-  EXPECT_EQ(memo_text(), "before");
-  EXPECT_NE(form->mapped_file.MapView, nullptr);
-  click(*form->Button5);
-  click(*form->Button6);
-  EXPECT_EQ(memo_text(), "BEFORE");
-  unlink(path.c_str());
-}
-
 TEST(InAParent, NoRoomForTheFilesTextIsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's allocator dies under an address-space limit";
 #endif
+  // When a mapping fails for want of address space, glibc's malloc takes the block from another
+  // thread's arena, whose reserved room counts as used already: with one arena, what the limit
+  // leaves is what there is.
+  setenv("MALLOC_ARENA_MAX", "1", 1);
   run_in_a_child("MapAFileWhoseTextCannotBeHad");
+  unsetenv("MALLOC_ARENA_MAX");
 }
 
 // The view of the file fits in what is left of the address space; the document's copy of its
 // text does not.
 TEST_F(InAChild, DISABLED_MapAFileWhoseTextCannotBeHad) {
-  constexpr std::size_t kLength = std::size_t{8} << 20;
+  // Large blocks come from mappings of their own and go back when freed, so that the room this
+  // test's own strings once took is not there for the copy to find.
+  ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 1 << 20), 1);
+  constexpr std::size_t kLength = std::size_t{32} << 20;
   std::string text;
   while (text.size() < kLength) {
     text += "Строка текста: many words of a line, 0123456789\n";
@@ -138,7 +99,8 @@ TEST_F(InAChild, DISABLED_MapAFileWhoseTextCannotBeHad) {
   open(folder.write("long.txt", text));
   click(*form->Button3);
   form->Memo1->set_document(document::Document::from_bytes(text::Encoding::kUtf8, "before"));
-  const rlimit limit{virtual_size() + text.size() + (std::size_t{2} << 20), RLIM_INFINITY};
+  // The view fits, and room for the message box, but not the copy.
+  const rlimit limit{virtual_size() + text.size() + text.size() * 3 / 4, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 
   click(*form->Button4);

@@ -160,13 +160,13 @@ TEST(Editing, UndoTakesTypingBackWordByWordAndRedoPutsItBack) {
   EXPECT_EQ(memo.view.selection(), (Selection{2, 2}));
   memo.key(GDK_KEY_z, kControl | kShift);
   EXPECT_EQ(memo.bytes(), "ab cd");
-  // Moving the caret ends the step being typed.
+  // As in GTK's view, typing goes on in the step where it left off, however the caret came back.
   memo.type("x");
   memo.key(GDK_KEY_Left);
   memo.key(GDK_KEY_Right);
   memo.type("y");
   memo.key(GDK_KEY_z, kControl);
-  EXPECT_EQ(memo.bytes(), "ab cdx");
+  EXPECT_EQ(memo.bytes(), "ab cd");
   memo.key(GDK_KEY_y, kControl);
   EXPECT_EQ(memo.bytes(), "ab cdxy");
 }
