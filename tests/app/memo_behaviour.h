@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/adjustment.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,3 +105,12 @@ inline std::string view_name(const ::testing::TestParamInfo<TMemo::ViewKind>& in
 }
 
 }  // namespace filemap::app::testing
+
+namespace filemap::memo {
+
+// The view's name where a test's parameter is printed, as in CTest's list of tests.
+inline void PrintTo(TMemo::ViewKind kind, std::ostream* out) {
+  *out << (kind == TMemo::ViewKind::kSmall ? "small view" : "large view");
+}
+
+}  // namespace filemap::memo
