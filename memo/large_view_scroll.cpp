@@ -86,18 +86,24 @@ bool ScrollModel::at_end() const {
   return below < page_ + 0.5 && !segment_after(document_, segment);
 }
 
-void ScrollModel::scroll_by(double pixels) {
-  value_ = value() + pixels;
-  anchor_.offset += pixels;
+// An anchor offset above its segment's top moves the anchor up to the segment that holds it, or
+// to the text's first line.
+void ScrollModel::move_anchor_up_to_its_offset() {
   while (anchor_.offset < 0) {
     const auto before = segment_before(document_, anchor_.segment);
     if (!before) {
       anchor_.offset = 0;
-      break;
+      return;
     }
     anchor_.segment = *before;
     anchor_.offset += height_(*before);
   }
+}
+
+void ScrollModel::scroll_by(double pixels) {
+  value_ = value() + pixels;
+  anchor_.offset += pixels;
+  move_anchor_up_to_its_offset();
   while (anchor_.offset > 0 && anchor_.offset >= height_(anchor_.segment)) {
     const auto after = segment_after(document_, anchor_.segment);
     if (!after) {
@@ -119,15 +125,7 @@ void ScrollModel::fill_page() {
     if (!next) {
       const double missing = page_ - below;
       anchor_.offset -= missing;
-      while (anchor_.offset < 0) {
-        const auto before = segment_before(document_, anchor_.segment);
-        if (!before) {
-          anchor_.offset = 0;
-          break;
-        }
-        anchor_.segment = *before;
-        anchor_.offset += height_(*before);
-      }
+      move_anchor_up_to_its_offset();
       return;
     }
     segment = *next;

@@ -53,6 +53,7 @@ class ScrollModel {
   [[nodiscard]] bool at_end() const;
 
  private:
+  void move_anchor_up_to_its_offset();
   void fill_page();
   void settle_value();
   [[nodiscard]] double estimate() const;

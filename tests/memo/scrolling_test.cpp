@@ -101,9 +101,7 @@ TEST(Scrolling, ALongLineWithoutBreaksShowsAndEditsAnywhere) {
   EXPECT_GT(middle, line.size() / 4);
   click(memo.widget(), 1, 1);
   memo.type("?");
-  std::string expected = line + "!";
-  expected.insert(middle, "?");
-  EXPECT_EQ(memo.bytes(), expected);
+  EXPECT_EQ(memo.bytes(), line.substr(0, middle) + "?" + line.substr(middle) + "!");
 }
 
 }  // namespace
