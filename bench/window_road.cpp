@@ -298,6 +298,8 @@ void print_long_road(const Measured& m, const std::vector<Measured>& all) {
   const Value p50 = ours("key.p50");
   print_row(m.road.title, "key to frame p50, ms", p50, {std::nullopt, "-"}, "-", std::nullopt);
   print_bar(m, "key to frame p99, ms", "key.p99", kMaxKeyMs);
+  print_row(m.road.title, "key to memo p99, ms", ours("key.memo.p99"), {std::nullopt, "-"}, "-",
+            std::nullopt);
 
   if (m.road.shape == Shape::kOneLine) {
     // Beside ordinary lines of the same size, as the floor.

@@ -34,8 +34,8 @@ void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks) 
   run_for(300ms);
   timed(frames, "show", clicks.show);
   report("characters", clicks.characters());
-  report("width", clicks.view->get_width());
-  report("height", clicks.view->get_height());
+  report("width", clicks.view().get_width());
+  report("height", clicks.view().get_height());
   if (scenario.stall_watch.count() > 0) {
     begin_step("stall", scenario.stall_watch);
     report("stall", longest_stall(scenario.stall_watch));

@@ -25,7 +25,8 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
     return;
   }
   clicks.characters = [&] { return static_cast<int>(form->Memo1->document().size_chars()); };
-  clicks.view = form->Memo1;
+  // The memo chooses its view when the text is set.
+  clicks.view = [&]() -> Gtk::Widget& { return form->Memo1->view(); };
   drive(*form, scenario, clicks);
 }
 

@@ -127,15 +127,19 @@ struct LongRoad {
     frames.next_frame();
   }
 
-  // From the key's press to the first frame painted after the memo took it.
-  double key_to_frame() {
+  struct KeyTimes {
+    double to_memo;   // the press until the memo holds the character
+    double to_frame;  // the press until the first frame painted after that
+  };
+  KeyTimes time_key() {
     const std::size_t before = text().size_bytes();
     const auto start = Clock::now();
     keyboard.type_letter();
     if (!run_until([&] { return text().size_bytes() != before; }, 10s)) {
       fail("a typed key did not reach the memo");
     }
-    return ms_between(start, frames.next_frame());
+    const double to_memo = ms_between(start, Clock::now());
+    return {to_memo, ms_between(start, frames.next_frame())};
   }
 
   void activities() {
@@ -172,18 +176,23 @@ struct LongRoad {
   }
 
   void timed_keys(Shape shape) {
-    std::vector<double> ms;
+    std::vector<double> to_memo;
+    std::vector<double> to_frame;
     for (int i = 0; i < kTimedKeys; ++i) {
       put_caret(place(shape == Shape::kOneLine ? 0.5 : anywhere()));
       run_for(20ms);
-      ms.push_back(key_to_frame());
+      const KeyTimes times = time_key();
+      to_memo.push_back(times.to_memo);
+      to_frame.push_back(times.to_frame);
     }
-    std::sort(ms.begin(), ms.end());
-    const auto percentile = [&](double p) {
+    const auto percentile = [](std::vector<double>& ms, double p) {
+      std::sort(ms.begin(), ms.end());
       return ms[static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size()))) - 1];
     };
-    report("key.p50", percentile(0.5));
-    report("key.p99", percentile(0.99));
+    report("key.p50", percentile(to_frame, 0.5));
+    report("key.p99", percentile(to_frame, 0.99));
+    // Where a slow key's time goes: the memo's handling, or the frame after it.
+    report("key.memo.p99", percentile(to_memo, 0.99));
   }
 };
 

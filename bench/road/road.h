@@ -97,7 +97,7 @@ struct Clicks {
   std::function<void()> before_upper;  // untimed, where given
   std::function<void()> before_save;   // untimed, where given
   std::function<int()> characters;     // in the view now
-  Gtk::Widget* view = nullptr;         // the text view, whose size the parent compares
+  std::function<Gtk::Widget&()> view;  // the text view now, whose size the parent compares
 };
 // Presents the window and runs the main loop until it is on the screen.
 void show_window(Gtk::Application& application, Gtk::Window& window);
