@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMB = std::size_t{1000} * 1000;
+constexpr std::size_t kGB = 1000 * kMB;
 // How long a step may go on past its own length before its child is stopped.
 constexpr std::chrono::seconds kBound = 60s;
 constexpr double kMaxClickRatio = 1.2;
@@ -26,6 +27,15 @@ constexpr double kMaxStallMs = 100;
 // watches the stall, which costs the most time. A click's figure is the median of its runs.
 constexpr int kRuns = 3;
 constexpr std::chrono::seconds kStallWatch = 10s;
+// The long road's bars.
+constexpr double kMaxShowToRead = 0.2;
+constexpr double kMaxCaseToCopy = 1.5;
+constexpr double kMaxSaveToWrite = 1.2;
+constexpr double kMaxAnonymousToFile = 1.05;
+constexpr double kAnonymousAllowanceMb = 64;
+constexpr double kMaxGapMs = 50;
+constexpr double kMaxKeyMs = 16;
+constexpr double kMaxOneLineToLines = 1.5;
 
 struct Road {
   std::string name;  // for the filter
@@ -34,6 +44,8 @@ struct Road {
   Shape shape;
   std::size_t size;
   int runs;
+  // Beyond GTK's text view: our side takes the long road, the floor is the bare one.
+  bool long_road = false;
 };
 
 std::vector<Road> roads() {
@@ -52,6 +64,20 @@ std::vector<Road> roads() {
   // Once: GTK freezes on it for many seconds.
   all.push_back(
       {"one-line/5MB", "5 MB ASCII, no line break", Lines::kLatin, Shape::kOneLine, 5 * kMB, 1});
+  // Once each: a run takes a minute, and two of 1 GB at once would not fit beside the others.
+  all.push_back({"ascii/1GB", "1 GB ASCII lines", Lines::kLatin, Shape::kLines, kGB, 1, true});
+  all.push_back({"cp1251/1GB", "1 GB windows-1251 Cyrillic lines", Lines::kCyrillic1251,
+                 Shape::kLines, kGB, 1, true});
+  all.push_back(
+      {"utf8/1GB", "1 GB UTF-8 Cyrillic lines", Lines::kCyrillicUtf8, Shape::kLines, kGB, 1, true});
+  for (const std::size_t megabytes : {5, 50}) {
+    const std::string size = std::to_string(megabytes) + "MB";
+    const std::string shown = std::to_string(megabytes) + " MB ASCII";
+    all.push_back({"lines/" + size, shown + " lines", Lines::kLatin, Shape::kLines, megabytes * kMB,
+                   1, true});
+    all.push_back({"long-line/" + size, shown + ", no line break", Lines::kLatin, Shape::kOneLine,
+                   megabytes * kMB, 1, true});
+  }
   return all;
 }
 
@@ -72,7 +98,7 @@ ChildRun run_side(const char* side, const Road& road, const std::string& text,
     ::close(fd);
   }
   return run_child({"child", side, road.shape == Shape::kOneLine ? "one-line" : "lines", path,
-                    std::to_string(stall_watch.count())},
+                    std::to_string(stall_watch.count()), road.long_road ? "long" : "short"},
                    kBound);
 }
 
@@ -196,6 +222,101 @@ void print_measured(const Measured& m) {
   }
 }
 
+void print_failures(const Measured& m) {
+  for (const auto* runs : {&m.ours, &m.floor}) {
+    for (const ChildRun& run : *runs) {
+      if (!run.failure.empty()) {
+        std::printf("  %s side failed: %s\n", runs == &m.ours ? "our" : "the floor's",
+                    run.failure.c_str());
+      }
+    }
+  }
+}
+
+// A figure of our side against a bar of its own (no floor).
+void print_bar(const Measured& m, const std::string& figure, const std::string& key, double bar) {
+  const Value ours = value_of(m.ours, key);
+  std::optional<bool> met;
+  if (ours.number) {
+    met = *ours.number <= bar;
+  } else if (ours.text != "-") {
+    met = false;
+  }
+  char target[32];
+  std::snprintf(target, sizeof target, "<= %.0f ms", bar);
+  print_row(m.road.title, figure, ours, {std::nullopt, "-"}, target, met);
+}
+
+void print_ratio(const Measured& m, const std::string& figure, const Value& ours,
+                 const Value& floor, double max_ratio, const std::string& target) {
+  std::optional<bool> met;
+  if (ours.number && floor.number) {
+    met = *ours.number <= max_ratio * *floor.number;
+  } else if (floor.number) {
+    met = false;
+  }
+  print_row(m.road.title, figure, ours, floor, target, met);
+}
+
+void print_long_road(const Measured& m, const std::vector<Measured>& all) {
+  const auto ours = [&](const std::string& key) { return value_of(m.ours, key); };
+  const auto floor = [&](const std::string& key) { return value_of(m.floor, key); };
+  // The bars of the clicks are set at 1 GB; below it the fixed costs of a frame dominate.
+  const bool huge = m.road.size >= kGB;
+  const auto click = [&](const std::string& figure, const std::string& step, double max_ratio,
+                         const std::string& target) {
+    const std::string key = step + ".frame";
+    if (huge) {
+      print_ratio(m, figure, ours(key), floor(key), max_ratio, target);
+    } else {
+      print_row(m.road.title, figure, ours(key), floor(key), "-", std::nullopt);
+    }
+  };
+  click("DoMap: click to frame ms", "show", kMaxShowToRead, "<= 0.2x read(2)");
+  click("Button5Click: to frame ms", "upper", kMaxCaseToCopy, "<= 1.5x memcpy");
+  click("Button6Click: to frame ms", "save", kMaxSaveToWrite, "<= 1.2x write+sync");
+
+  const Value empty = ours("rss.empty");
+  const Value after = ours("rss.after");
+  const double file_mb = static_cast<double>(m.road.size) / kMB;
+  Value anonymous{std::nullopt, "-"};
+  if (empty.number && after.number) {
+    anonymous = number(*after.number - *empty.number, "%.0f");
+  }
+  const Value file = number(file_mb, "%.0f");
+  std::optional<bool> memory_met;
+  if (anonymous.number) {
+    memory_met = *anonymous.number <= kMaxAnonymousToFile * file_mb + kAnonymousAllowanceMb;
+  }
+  print_row(m.road.title, "anonymous memory, MB / file", anonymous, file, "<= 1.05x + 64 MB",
+            memory_met);
+
+  for (const char* activity : {"wait", "scroll", "jump", "drag", "type", "resize"}) {
+    print_bar(m, std::string("longest gap: ") + activity + ", ms", std::string("gap.") + activity,
+              kMaxGapMs);
+  }
+  const Value p50 = ours("key.p50");
+  print_row(m.road.title, "key to frame p50, ms", p50, {std::nullopt, "-"}, "-", std::nullopt);
+  print_bar(m, "key to frame p99, ms", "key.p99", kMaxKeyMs);
+  print_row(m.road.title, "key to memo p99, ms", ours("key.memo.p99"), {std::nullopt, "-"}, "-",
+            std::nullopt);
+
+  if (m.road.shape == Shape::kOneLine) {
+    // Beside ordinary lines of the same size, as the floor.
+    for (const Measured& lines : all) {
+      if (lines.road.long_road && lines.road.shape == Shape::kLines &&
+          lines.road.size == m.road.size && lines.road.lines == m.road.lines) {
+        print_ratio(m, "DoMap vs lines: frame ms", ours("show.frame"),
+                    value_of(lines.ours, "show.frame"), kMaxOneLineToLines, "<= 1.5x lines");
+      }
+    }
+  }
+  if (const Value resized = ours("resize.memo"); resized.number && *resized.number == 0) {
+    std::printf("  the memo kept its size while the window was resized\n");
+  }
+  print_failures(m);
+}
+
 int run_parent(const std::optional<std::regex>& filter) {
   const TempFolder folder;
   const std::string path = folder.file("road.txt");
@@ -208,7 +329,7 @@ int run_parent(const std::optional<std::regex>& filter) {
     const std::string text = road_text(road.lines, road.shape, road.size);
     Measured m{road, {}, {}};
     for (int run = 0; run < road.runs; ++run) {
-      const auto watch = run == 0 ? kStallWatch : 0s;
+      const auto watch = run == 0 && !road.long_road ? kStallWatch : 0s;
       m.ours.push_back(run_side("ours", road, text, path, watch));
       m.floor.push_back(run_side("floor", road, text, path, watch));
     }
@@ -220,7 +341,11 @@ int run_parent(const std::optional<std::regex>& filter) {
               "handler returned (ours / floor ms)");
   bool failed = false;
   for (const Measured& m : measured) {
-    print_measured(m);
+    if (m.road.long_road) {
+      print_long_road(m, measured);
+    } else {
+      print_measured(m);
+    }
     for (const auto* runs : {&m.ours, &m.floor}) {
       for (const ChildRun& run : *runs) {
         failed = failed || !run.failure.empty();
@@ -241,7 +366,13 @@ int run_parent(const std::optional<std::regex>& filter) {
       "timer's delay) and the peak RSS of the whole road. Floor: GTK's own text view like the "
       "memo given the same UTF-8 text: set_text; for upper case get_text + set_text; for save "
       "get_text + one pwrite(2) and one fdatasync(2) of the new bytes. The one-line file runs once "
-      "a side. A step is cut %lld s past its own length. Renderer: %s)\n",
+      "a side. A step is cut %lld s past its own length. Renderer: %s)\n"
+      "(the long road, once a side: floors are the best of 3 of one read(2) into fresh memory, "
+      "one memcpy into fresh memory, one write(2) + fdatasync(2) to a new file beside it; "
+      "anonymous memory is RssAnon after DoMap and 1 s less the empty window's; a gap is the "
+      "longest time between two firings of a 1 ms timer during each activity; keys are XTest key "
+      "presses, each to the first frame painted after the memo has it, 100 of them at random "
+      "places, or in the middle of a line with no break)\n",
       kRuns, static_cast<long long>(kStallWatch.count()), static_cast<long long>(kBound.count()),
       renderer.c_str());
   std::fflush(stdout);
@@ -255,10 +386,12 @@ int usage(const char* program) {
 
 int run(int argc, char* argv[]) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 5 && arguments[0] == "child") {
-    run_scenario({arguments[1] == "ours" ? Side::kOurs : Side::kFloor,
+  if (arguments.size() == 6 && arguments[0] == "child") {
+    const bool long_road = arguments[5] == "long";
+    const Side floor = long_road ? Side::kBareFloor : Side::kFloor;
+    run_scenario({arguments[1] == "ours" ? Side::kOurs : floor,
                   arguments[2] == "one-line" ? Shape::kOneLine : Shape::kLines, arguments[3],
-                  std::chrono::seconds(std::stoi(arguments[4]))});
+                  std::chrono::seconds(std::stoi(arguments[4])), long_road});
   }
   std::optional<std::regex> filter;
   for (const std::string& argument : arguments) {

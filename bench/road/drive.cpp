@@ -4,7 +4,6 @@
 #include "road/road.h"
 
 namespace filemap::bench::road {
-namespace {
 
 using namespace std::chrono_literals;
 
@@ -17,8 +16,6 @@ void timed(FrameWatch& frames, const std::string& step, const std::function<void
   const auto painted = frames.next_frame();
   report(step + ".frame", ms_between(start, painted));
 }
-
-}  // namespace
 
 void show_window(Gtk::Application& application, Gtk::Window& window) {
   application.add_window(window);
@@ -37,8 +34,8 @@ void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks) 
   run_for(300ms);
   timed(frames, "show", clicks.show);
   report("characters", clicks.characters());
-  report("width", clicks.view->get_width());
-  report("height", clicks.view->get_height());
+  report("width", clicks.view().get_width());
+  report("height", clicks.view().get_height());
   if (scenario.stall_watch.count() > 0) {
     begin_step("stall", scenario.stall_watch);
     report("stall", longest_stall(scenario.stall_watch));
@@ -63,6 +60,8 @@ void run_scenario(const Scenario& scenario) {
   application->signal_activate().connect([&] {
     if (scenario.side == Side::kOurs) {
       drive_form(*application, scenario);
+    } else if (scenario.side == Side::kBareFloor) {
+      drive_bare_floor(scenario);
     } else {
       drive_floor(*application, scenario);
     }

@@ -115,7 +115,7 @@ void drive_floor(Gtk::Application& application, const Scenario& scenario) {
     }
   };
   clicks.characters = [&] { return gtk_text_buffer_get_char_count(buffer); };
-  clicks.view = &view;
+  clicks.view = [&]() -> Gtk::Widget& { return view; };
   drive(window, scenario, clicks);
 }
 

@@ -20,8 +20,13 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
   clicks.show = [&] { click(*form->Button4); };
   clicks.upper = [&] { click(*form->Button5); };
   clicks.save = [&] { click(*form->Button6); };
+  if (scenario.long_road) {
+    drive_long_road(*form, scenario, clicks);
+    return;
+  }
   clicks.characters = [&] { return static_cast<int>(form->Memo1->document().size_chars()); };
-  clicks.view = form->Memo1;
+  // The memo chooses its view when the text is set.
+  clicks.view = [&]() -> Gtk::Widget& { return form->Memo1->view(); };
   drive(*form, scenario, clicks);
 }
 

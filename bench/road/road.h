@@ -18,6 +18,10 @@
 #include "support/support.h"
 #include "tests/support/main_loop.h"
 
+namespace filemap::app {
+class TForm1;
+}
+
 namespace filemap::bench::road {
 
 using Clock = std::chrono::steady_clock;
@@ -68,13 +72,18 @@ void report_text(std::string_view key, std::string_view text);
 void begin_step(std::string_view step, std::chrono::seconds own_length);
 [[noreturn]] void fail(std::string_view why);
 
-enum class Side { kOurs, kFloor };
+// GTK's text view is the floor up to 100 MB; above that it takes minutes and gigabytes, and the
+// floor is the bare system call or copy each click cannot do without.
+enum class Side { kOurs, kFloor, kBareFloor };
 
 struct Scenario {
   Side side;
   Shape shape;
   std::string path;
   std::chrono::seconds stall_watch;  // after the text appears; none when zero
+  // Our side on the long road: memory, the main loop while a user scrolls, jumps, drags, types and
+  // resizes, and each typed key to its frame.
+  bool long_road = false;
 };
 
 // Runs one scenario and ends the process.
@@ -88,14 +97,21 @@ struct Clicks {
   std::function<void()> before_upper;  // untimed, where given
   std::function<void()> before_save;   // untimed, where given
   std::function<int()> characters;     // in the view now
-  Gtk::Widget* view = nullptr;         // the text view, whose size the parent compares
+  std::function<Gtk::Widget&()> view;  // the text view now, whose size the parent compares
 };
 // Presents the window and runs the main loop until it is on the screen.
 void show_window(Gtk::Application& application, Gtk::Window& window);
 void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks);
+// Times a click from its start to the first frame painted after it returned.
+void timed(FrameWatch& frames, const std::string& step, const std::function<void()>& click);
 
 void drive_form(Gtk::Application& application, const Scenario& scenario);
+// The form's file mapped and not yet shown.
+void drive_long_road(app::TForm1& form, const Scenario& scenario, const Clicks& clicks);
 void drive_floor(Gtk::Application& application, const Scenario& scenario);
+// One read(2) of the file into fresh memory, one memcpy of its size into fresh memory, one
+// write(2) and fdatasync(2) of its bytes to a new file beside it: the best of a few of each.
+void drive_bare_floor(const Scenario& scenario);
 
 // --- In the parent.
 
