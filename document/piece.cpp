@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__SSE2__)
@@ -134,16 +136,34 @@ std::size_t byte_of_char_in(const Piece& piece, std::size_t index, text::Encodin
 }
 
 std::size_t end_of_break_in(const Piece& piece, std::size_t ordinal) {
-  const std::string_view bytes = piece.view();
+  // The next LF and the next CR are each found with memchr, which runs at memory speed; the
+  // view asks this for every line it lays out.
+  const char* const begin = piece.data;
+  const char* const end = begin + piece.counts.bytes;
+  const auto next = [end](const char* from, char wanted) {
+    const void* found = std::memchr(from, wanted, static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  };
+  const char* lf = next(begin, '\n');
+  const char* cr = next(begin, '\r');
   std::size_t seen = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const bool ends_line =
-        bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
-    if (ends_line && ++seen == ordinal) {
-      return i + 1;
+  while (lf != end || cr != end) {
+    const char* at = std::min(lf, cr);
+    // A CR followed by LF ends its line at the LF.
+    if (at == cr && cr + 1 == lf && lf != end) {
+      at = lf;
+    }
+    if (++seen == ordinal) {
+      return static_cast<std::size_t>(at - begin) + 1;
+    }
+    if (at == lf) {
+      lf = next(lf + 1, '\n');
+    }
+    if (cr <= at) {
+      cr = next(cr + 1, '\r');
     }
   }
-  return bytes.size();
+  return piece.counts.bytes;
 }
 
 bool starts_character(std::string_view bytes, std::size_t at, text::Encoding encoding) {

@@ -31,6 +31,18 @@ TEST(DocumentLookup, LinesEndAtCrlfLoneCrAndLoneLf) {
   EXPECT_FALSE(document.is_char_boundary(text.size() + 1));
 }
 
+TEST(DocumentLookup, ALoneCrAtAPiecesEndEndsItsLine) {
+  Document document = Document::from_bytes(Encoding::kWindows1251, "a\rb\r");
+  (void)document.insert(4, "c\r\nd");
+  (void)document.insert(2, "x");
+  // Lines: "a", "xb", "c", "d".
+  const std::size_t starts[] = {0, 2, 5, 8};
+  ASSERT_EQ(document.line_count(), std::size(starts));
+  for (std::size_t line = 0; line < std::size(starts); ++line) {
+    EXPECT_EQ(document.byte_of_line_start(line), starts[line]) << line;
+  }
+}
+
 TEST(DocumentLookup, CharactersAndBytesInBothEncodings) {
   const std::string text = "aж€😀b";  // characters start at bytes 0, 1, 3, 6, 10
   const Document utf8 = Document::from_bytes(Encoding::kUtf8, text);
