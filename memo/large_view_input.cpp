@@ -246,7 +246,12 @@ void LargeText::on_press(int count, double x, double y) {
     move_caret(byte, true);
     return;
   }
-  select_unit_at(byte, count == 1 ? Unit::kCharacter : count == 2 ? Unit::kWord : Unit::kLine);
+  if (count == 2) {
+    // A word is chosen by the character under the pointer, as GTK's view chooses it.
+    select_unit_at(byte_at(x, y, Pick::kCharacter), Unit::kWord);
+    return;
+  }
+  select_unit_at(byte, count == 1 ? Unit::kCharacter : Unit::kLine);
 }
 
 void LargeText::on_drag(double dx, double dy) {

@@ -77,7 +77,9 @@ class LargeText final : public WidgetHooks {
   // large_view_caret.cpp: geometry and caret movement.
   [[nodiscard]] std::vector<Place> visible();
   [[nodiscard]] std::optional<Place> place_of(std::size_t byte);
-  [[nodiscard]] std::size_t byte_at(double x, double y);
+  // A point's byte: the gap between characters nearest to it, or the character under it.
+  enum class Pick { kNearestGap, kCharacter };
+  [[nodiscard]] std::size_t byte_at(double x, double y, Pick pick = Pick::kNearestGap);
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
   [[nodiscard]] static int display_index(const Laid& laid, std::size_t byte);
   void move_caret(std::size_t caret, bool extend);
@@ -86,6 +88,9 @@ class LargeText final : public WidgetHooks {
   [[nodiscard]] std::size_t char_after(std::size_t byte) const;
   [[nodiscard]] std::size_t word_start_before(std::size_t byte) const;
   [[nodiscard]] std::size_t word_end_after(std::size_t byte) const;
+  [[nodiscard]] Selection word_around(std::size_t byte) const;
+  [[nodiscard]] std::size_t reach_back(std::size_t byte) const;
+  [[nodiscard]] std::size_t reach_on(std::size_t byte) const;
   [[nodiscard]] std::size_t vertical(std::size_t byte, int rows);
   [[nodiscard]] std::size_t row_edge(std::size_t byte, bool end);
   void page(int direction, bool extend);
