@@ -33,6 +33,7 @@ LargeText::~LargeText() {
   auto_scrolling_.disconnect();
   blinking_.disconnect();
   clipboard_changed_.disconnect();
+  describing_.disconnect();
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_widget(im_, nullptr);
   g_object_unref(im_);
@@ -213,6 +214,7 @@ void LargeText::after_edit(const document::Change& change) {
   scroll_.refresh(top);
   keep_caret_in_view();
   restart_blink();
+  describe_soon();
 }
 
 void LargeText::undo() {

@@ -32,6 +32,8 @@ namespace filemap::memo::large {
 
 // Pixels between the widget's sides and the text, as the small view has.
 inline constexpr int kSideMargin = 2;
+// How long the accessible description of the text's size may lag behind an edit.
+inline constexpr unsigned kDescriptionDelayMs = 300;
 
 class LargeText final : public WidgetHooks {
  public:
@@ -126,6 +128,7 @@ class LargeText final : public WidgetHooks {
 
   // large_view_accessible.cpp
   void describe_for_screen_readers();
+  void describe_soon();
 
   document::Document& document_;
   Editor& editor_;
@@ -167,6 +170,7 @@ class LargeText final : public WidgetHooks {
   Glib::RefPtr<Gio::SimpleActionGroup> actions_;
   Gtk::PopoverMenu* menu_ = nullptr;
   sigc::connection clipboard_changed_;
+  sigc::connection describing_;
 };
 
 }  // namespace filemap::memo::large
