@@ -15,6 +15,7 @@
 #include <gtkmm/widget.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,8 @@ class LargeText final : public WidgetHooks {
   bool auto_scroll();
   void on_focus(bool in);
   void restart_blink();
+  [[nodiscard]] int blink_cycle_ms() const;
+  void schedule_blink(int delay_ms);
   bool blink();
   void update_im_location();
 
@@ -162,7 +165,7 @@ class LargeText final : public WidgetHooks {
   Glib::RefPtr<Gtk::GestureDrag> drags_;
   bool focused_ = false;
   bool caret_on_ = true;
-  int blinks_left_ = 0;
+  std::int64_t blinked_ms_ = 0;
   sigc::connection blinking_;
 
   // Pastes that arrive after the view is gone find this expired.
