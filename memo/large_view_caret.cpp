@@ -154,7 +154,10 @@ std::optional<Gdk::Rectangle> LargeText::caret_rectangle() {
   }
   Pango::Rectangle strong;
   Pango::Rectangle weak;
-  place->laid->layout->get_cursor_pos(display_index(*place->laid, selection_.caret), strong, weak);
+  const Laid& laid = *place->laid;
+  const int index =
+      laid.preedit_caret >= 0 ? laid.preedit_caret : display_index(laid, selection_.caret);
+  laid.layout->get_cursor_pos(index, strong, weak);
   return Gdk::Rectangle(kSideMargin + strong.get_x() / PANGO_SCALE,
                         static_cast<int>(std::floor(place->y)) + strong.get_y() / PANGO_SCALE, 1,
                         std::max(1, strong.get_height() / PANGO_SCALE));
@@ -164,6 +167,9 @@ void LargeText::move_caret(std::size_t caret, bool extend) {
   selection_.caret = caret;
   if (!extend) {
     selection_.anchor = caret;
+  }
+  if (!preedit_.empty()) {
+    lay_preedit();
   }
   keep_caret_in_view();
   restart_blink();

@@ -210,12 +210,26 @@ void LargeText::on_commit(std::string_view utf8) {
 
 void LargeText::on_preedit_changed() {
   char* text = nullptr;
+  PangoAttrList* attributes = nullptr;
   int cursor = 0;
-  gtk_im_context_get_preedit_string(im_, &text, nullptr, &cursor);
+  gtk_im_context_get_preedit_string(im_, &text, &attributes, &cursor);
   preedit_ = text != nullptr ? text : "";
   g_free(text);
+  preedit_attributes_ = Glib::wrap(attributes);  // takes the reference
   preedit_cursor_ = cursor;
-  widget_->queue_draw();
+  lay_preedit();
+  keep_caret_in_view();
+}
+
+// The pre-edit shows inside the caret's row, pushing the rest of the text on.
+void LargeText::lay_preedit() {
+  if (preedit_.empty()) {
+    layouts_.set_preedit(std::nullopt);
+  } else {
+    layouts_.set_preedit(Preedit{segment_at(document_, selection_.caret), selection_.caret,
+                                 preedit_, preedit_cursor_, preedit_attributes_});
+  }
+  scroll_.refresh(scroll_.anchor().segment.begin);
 }
 
 void LargeText::on_press(int count, double x, double y) {

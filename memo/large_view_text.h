@@ -51,6 +51,8 @@ class LargeText final : public WidgetHooks {
 
   // For the tests: where the view stands.
   [[nodiscard]] const ScrollModel& scroll() const { return scroll_; }
+  // Where the caret is drawn, in the widget's pixels, if it is near the view.
+  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
 
  private:
   enum class Unit { kCharacter, kWord, kLine };
@@ -83,7 +85,6 @@ class LargeText final : public WidgetHooks {
   // A point's byte: the gap between characters nearest to it, or the character under it.
   enum class Pick { kNearestGap, kCharacter };
   [[nodiscard]] std::size_t byte_at(double x, double y, Pick pick = Pick::kNearestGap);
-  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
   [[nodiscard]] static int display_index(const Laid& laid, std::size_t byte);
   void move_caret(std::size_t caret, bool extend);
   void keep_caret_in_view();
@@ -106,6 +107,7 @@ class LargeText final : public WidgetHooks {
   bool on_movement_key(guint keyval, bool control, bool shift);
   void on_commit(std::string_view utf8);
   void on_preedit_changed();
+  void lay_preedit();
   void on_press(int count, double x, double y);
   void on_drag(double dx, double dy);
   void on_drag_end();
@@ -159,6 +161,7 @@ class LargeText final : public WidgetHooks {
   GtkIMContext* im_ = nullptr;  // a GtkIMMulticontext; gtkmm 4.8 wraps none
   std::string preedit_;
   int preedit_cursor_ = 0;
+  Pango::AttrList preedit_attributes_;
   Glib::RefPtr<Gtk::EventControllerKey> keys_;
   Glib::RefPtr<Gtk::EventControllerFocus> focus_;
   Glib::RefPtr<Gtk::GestureClick> clicks_;
