@@ -1,3 +1,5 @@
+#include <glibmm/main.h>
+
 #include <string>
 
 #include "memo/large_view_text.h"
@@ -7,6 +9,7 @@ namespace filemap::memo::large {
 // GTK 4.8 gives the text interface to its own text widgets only: a screen reader learns what
 // this is and how large, not the text itself.
 void LargeText::describe_for_screen_readers() {
+  describing_.disconnect();
   // GtkAccessibleText (GTK 4.14) plugs in here: the widget implements it over a window of the
   // text around what is shown, and this description's last sentence goes.
   const std::string description = "Текст файла: " + std::to_string(document_.size_bytes()) +
@@ -17,6 +20,19 @@ void LargeText::describe_for_screen_readers() {
       GTK_ACCESSIBLE(widget_->gobj()), GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE,
       GTK_ACCESSIBLE_PROPERTY_READ_ONLY, FALSE, GTK_ACCESSIBLE_PROPERTY_LABEL, "Содержимое файла",
       GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+}
+
+// Each property update is an event to every screen reader listening: while typing, the size is
+// told a few times a second at most.
+void LargeText::describe_soon() {
+  if (!describing_.connected()) {
+    describing_ = Glib::signal_timeout().connect(
+        [this] {
+          describe_for_screen_readers();
+          return false;
+        },
+        kDescriptionDelayMs);
+  }
 }
 
 }  // namespace filemap::memo::large

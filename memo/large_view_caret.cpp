@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "memo/large_view_text.h"
+#include "text/codec.h"
 
 namespace filemap::memo::large {
 namespace {
@@ -11,10 +13,54 @@ namespace {
 // Word steps look this far at most, so that a run without spaces is never read to its end.
 constexpr std::size_t kWordReach = 4 * kSegmentStride;
 
-bool is_word_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80U || std::isalnum(byte) != 0 || byte == '_';
+// What a word is made of, as GTK's text view judges it through Pango: letters, digits and the
+// marks that go with them; '_' and all punctuation end a word.
+bool is_word_char(gunichar c) {
+  return g_unichar_isalnum(c) != FALSE || g_unichar_ismark(c) != FALSE;
 }
+
+// windows-1251 is one byte a character: which bytes are word characters, from the code page.
+const std::array<bool, 256>& windows1251_word_bytes() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> words{};
+    for (std::size_t byte = 0; byte < words.size(); ++byte) {
+      std::string utf8;
+      const char c = static_cast<char>(byte);
+      text::append_decoded(utf8, std::string_view(&c, 1), text::Encoding::kWindows1251);
+      words[byte] = !utf8.empty() && is_word_char(g_utf8_get_char(utf8.c_str()));
+    }
+    return words;
+  }();
+  return table;
+}
+
+// Bytes of whole characters in the document's encoding, walked a character at a time.
+class Characters {
+ public:
+  Characters(std::string_view bytes, text::Encoding encoding)
+      : bytes_(bytes), utf8_(encoding == text::Encoding::kUtf8) {}
+
+  [[nodiscard]] std::size_t size() const { return bytes_.size(); }
+  [[nodiscard]] std::size_t next(std::size_t at) const {
+    return utf8_ ? static_cast<std::size_t>(g_utf8_next_char(bytes_.data() + at) - bytes_.data())
+                 : at + 1;
+  }
+  [[nodiscard]] std::size_t previous(std::size_t at) const {
+    return utf8_ ? static_cast<std::size_t>(g_utf8_prev_char(bytes_.data() + at) - bytes_.data())
+                 : at - 1;
+  }
+  [[nodiscard]] bool word_at(std::size_t at) const {
+    return utf8_ ? is_word_char(g_utf8_get_char(bytes_.data() + at))
+                 : windows1251_word_bytes()[static_cast<unsigned char>(bytes_[at])];
+  }
+  [[nodiscard]] bool line_break_at(std::size_t at) const {
+    return bytes_[at] == '\n' || bytes_[at] == '\r';
+  }
+
+ private:
+  std::string_view bytes_;
+  bool utf8_;
+};
 
 }  // namespace
 
@@ -79,7 +125,7 @@ std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
   return std::nullopt;
 }
 
-std::size_t LargeText::byte_at(double x, double y) {
+std::size_t LargeText::byte_at(double x, double y, Pick pick) {
   const std::vector<Place> places = visible();
   const Place* place = &places.front();
   for (const Place& candidate : places) {
@@ -95,7 +141,7 @@ std::size_t LargeText::byte_at(double x, double y) {
                            static_cast<int>(inside * PANGO_SCALE), index, trailing);
   const std::string& utf8 = laid.text.utf8;
   auto position = static_cast<std::size_t>(index);
-  for (int i = 0; i < trailing && position < utf8.size(); ++i) {
+  for (int i = 0; pick == Pick::kNearestGap && i < trailing && position < utf8.size(); ++i) {
     position = static_cast<std::size_t>(g_utf8_next_char(utf8.data() + position) - utf8.data());
   }
   return laid.segment.begin + laid.text.byte_of_display(position);
@@ -108,7 +154,10 @@ std::optional<Gdk::Rectangle> LargeText::caret_rectangle() {
   }
   Pango::Rectangle strong;
   Pango::Rectangle weak;
-  place->laid->layout->get_cursor_pos(display_index(*place->laid, selection_.caret), strong, weak);
+  const Laid& laid = *place->laid;
+  const int index =
+      laid.preedit_caret >= 0 ? laid.preedit_caret : display_index(laid, selection_.caret);
+  laid.layout->get_cursor_pos(index, strong, weak);
   return Gdk::Rectangle(kSideMargin + strong.get_x() / PANGO_SCALE,
                         static_cast<int>(std::floor(place->y)) + strong.get_y() / PANGO_SCALE, 1,
                         std::max(1, strong.get_height() / PANGO_SCALE));
@@ -118,6 +167,9 @@ void LargeText::move_caret(std::size_t caret, bool extend) {
   selection_.caret = caret;
   if (!extend) {
     selection_.anchor = caret;
+  }
+  if (!preedit_.empty()) {
+    lay_preedit();
   }
   keep_caret_in_view();
   restart_blink();
@@ -176,40 +228,72 @@ std::size_t LargeText::char_after(std::size_t byte) const {
   return after;
 }
 
+// Where a word search from `byte` may look: whole characters within kWordReach of it.
+std::size_t LargeText::reach_back(std::size_t byte) const {
+  std::size_t from = byte - std::min(byte, kWordReach);
+  while (!document_.is_char_boundary(from)) {
+    ++from;
+  }
+  return from;
+}
+
+std::size_t LargeText::reach_on(std::size_t byte) const {
+  std::size_t to = std::min(document_.size_bytes(), byte + kWordReach);
+  while (!document_.is_char_boundary(to)) {
+    --to;
+  }
+  return to;
+}
+
 // Back over what is not a word, then over the word: the start of the word before.
 std::size_t LargeText::word_start_before(std::size_t byte) const {
-  const std::size_t from = byte - std::min(byte, kWordReach);
+  const std::size_t from = reach_back(byte);
   const std::string bytes = document_.text(from, byte);
-  std::size_t i = bytes.size();
-  while (i > 0 && !is_word_byte(bytes[i - 1])) {
-    --i;
+  const Characters text(bytes, document_.encoding());
+  std::size_t i = text.size();
+  while (i > 0 && !text.word_at(text.previous(i))) {
+    i = text.previous(i);
   }
-  while (i > 0 && is_word_byte(bytes[i - 1])) {
-    --i;
+  while (i > 0 && text.word_at(text.previous(i))) {
+    i = text.previous(i);
   }
-  std::size_t at = from + i;
-  while (!document_.is_char_boundary(at)) {
-    ++at;
-  }
-  return at;
+  return from + i;
 }
 
 // Over what is not a word, then over the word: the end of the word after.
 std::size_t LargeText::word_end_after(std::size_t byte) const {
-  const std::size_t to = std::min(document_.size_bytes(), byte + kWordReach);
-  const std::string bytes = document_.text(byte, to);
+  const std::string bytes = document_.text(byte, reach_on(byte));
+  const Characters text(bytes, document_.encoding());
   std::size_t i = 0;
-  while (i < bytes.size() && !is_word_byte(bytes[i])) {
-    ++i;
+  while (i < text.size() && !text.word_at(i)) {
+    i = text.next(i);
   }
-  while (i < bytes.size() && is_word_byte(bytes[i])) {
-    ++i;
+  while (i < text.size() && text.word_at(i)) {
+    i = text.next(i);
   }
-  std::size_t at = byte + i;
-  while (!document_.is_char_boundary(at)) {
-    --at;
+  return byte + i;
+}
+
+// A double click's word: the word under it, or, between words, what lies between them on its
+// line, as GTK's view selects.
+Selection LargeText::word_around(std::size_t byte) const {
+  const std::size_t from = reach_back(byte);
+  const std::string bytes = document_.text(from, reach_on(byte));
+  const Characters text(bytes, document_.encoding());
+  const std::size_t at = byte - from;
+  const bool in_word = at < text.size() && text.word_at(at);
+  const auto same_kind = [&](std::size_t i) {
+    return text.word_at(i) == in_word && !text.line_break_at(i);
+  };
+  std::size_t begin = at;
+  while (begin > 0 && same_kind(text.previous(begin))) {
+    begin = text.previous(begin);
   }
-  return at;
+  std::size_t end = at;
+  while (end < text.size() && same_kind(end)) {
+    end = text.next(end);
+  }
+  return {from + begin, from + end};
 }
 
 // `rows` rows up (negative) or down from the caret's, at the column the movement started in.
@@ -307,10 +391,7 @@ void LargeText::select_unit_at(std::size_t byte, Unit unit) {
       selection_ = {byte, byte};
       break;
     case Unit::kWord:
-      selection_ = {word_start_before(char_after(byte)), word_end_after(byte)};
-      if (selection_.anchor > byte) {
-        selection_.anchor = byte;
-      }
+      selection_ = word_around(byte);
       break;
     case Unit::kLine: {
       const std::size_t line = document_.line_of_byte(byte);

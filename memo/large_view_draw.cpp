@@ -65,30 +65,12 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
     }
     gtk_snapshot_restore(snapshot);
   }
-  if (!preedit_.empty() || (focused_ && caret_on_)) {
+  if (focused_ && caret_on_) {
     if (const auto caret = caret_rectangle()) {
-      if (!preedit_.empty()) {
-        // What the input method composes shows at the caret, underlined, over the text.
-        const Glib::RefPtr<Pango::Layout> composed = widget_->create_pango_layout(preedit_);
-        Pango::AttrList attributes;
-        auto underline = Pango::Attribute::create_attr_underline(Pango::Underline::SINGLE);
-        attributes.insert(underline);
-        composed->set_attributes(attributes);
-        const Pango::Rectangle extent = composed->get_pixel_logical_extents();
-        gtk_snapshot_render_background(snapshot, text, caret->get_x(), caret->get_y(),
-                                       extent.get_width() + 1, caret->get_height());
-        gtk_snapshot_save(snapshot);
-        const graphene_point_t at = GRAPHENE_POINT_INIT(static_cast<float>(caret->get_x()),
-                                                        static_cast<float>(caret->get_y()));
-        gtk_snapshot_translate(snapshot, &at);
-        gtk_snapshot_append_layout(snapshot, composed->gobj(), &color);
-        gtk_snapshot_restore(snapshot);
-      } else {
-        const graphene_rect_t bar = GRAPHENE_RECT_INIT(static_cast<float>(caret->get_x()),
-                                                       static_cast<float>(caret->get_y()), 1.0F,
-                                                       static_cast<float>(caret->get_height()));
-        gtk_snapshot_append_color(snapshot, &color, &bar);
-      }
+      const graphene_rect_t bar =
+          GRAPHENE_RECT_INIT(static_cast<float>(caret->get_x()), static_cast<float>(caret->get_y()),
+                             1.0F, static_cast<float>(caret->get_height()));
+      gtk_snapshot_append_color(snapshot, &color, &bar);
     }
   }
 }

@@ -210,12 +210,26 @@ void LargeText::on_commit(std::string_view utf8) {
 
 void LargeText::on_preedit_changed() {
   char* text = nullptr;
+  PangoAttrList* attributes = nullptr;
   int cursor = 0;
-  gtk_im_context_get_preedit_string(im_, &text, nullptr, &cursor);
+  gtk_im_context_get_preedit_string(im_, &text, &attributes, &cursor);
   preedit_ = text != nullptr ? text : "";
   g_free(text);
+  preedit_attributes_ = Glib::wrap(attributes);  // takes the reference
   preedit_cursor_ = cursor;
-  widget_->queue_draw();
+  lay_preedit();
+  keep_caret_in_view();
+}
+
+// The pre-edit shows inside the caret's row, pushing the rest of the text on.
+void LargeText::lay_preedit() {
+  if (preedit_.empty()) {
+    layouts_.set_preedit(std::nullopt);
+  } else {
+    layouts_.set_preedit(Preedit{segment_at(document_, selection_.caret), selection_.caret,
+                                 preedit_, preedit_cursor_, preedit_attributes_});
+  }
+  scroll_.refresh(scroll_.anchor().segment.begin);
 }
 
 void LargeText::on_press(int count, double x, double y) {
@@ -246,7 +260,12 @@ void LargeText::on_press(int count, double x, double y) {
     move_caret(byte, true);
     return;
   }
-  select_unit_at(byte, count == 1 ? Unit::kCharacter : count == 2 ? Unit::kWord : Unit::kLine);
+  if (count == 2) {
+    // A word is chosen by the character under the pointer, as GTK's view chooses it.
+    select_unit_at(byte_at(x, y, Pick::kCharacter), Unit::kWord);
+    return;
+  }
+  select_unit_at(byte, count == 1 ? Unit::kCharacter : Unit::kLine);
 }
 
 void LargeText::on_drag(double dx, double dy) {
@@ -292,7 +311,9 @@ void LargeText::on_focus(bool in) {
   widget_->queue_draw();
 }
 
-// The caret blinks as the desktop's settings say, and stops blinking (shown) after a while.
+// The caret blinks as the desktop's settings say, and as GTK's view does: shown two thirds of
+// each cycle, held shown for a whole cycle after it moves, and shown for good once it has
+// blinked gtk-cursor-blink-timeout seconds without moving.
 void LargeText::restart_blink() {
   blinking_.disconnect();
   caret_on_ = true;
@@ -301,19 +322,31 @@ void LargeText::restart_blink() {
   if (!focused_ || !settings->property_gtk_cursor_blink().get_value()) {
     return;
   }
-  const int cycle = std::max(100, settings->property_gtk_cursor_blink_time().get_value());
-  const int timeout = settings->property_gtk_cursor_blink_timeout().get_value();
-  blinks_left_ = std::max(1, timeout * 1000 * 2 / cycle);
-  blinking_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LargeText::blink), cycle / 2);
+  blinked_ms_ = 0;
+  schedule_blink(blink_cycle_ms());
+}
+
+int LargeText::blink_cycle_ms() const {
+  return std::max(100, widget_->get_settings()->property_gtk_cursor_blink_time().get_value());
+}
+
+void LargeText::schedule_blink(int delay_ms) {
+  blinking_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LargeText::blink),
+                                             static_cast<unsigned>(delay_ms));
 }
 
 bool LargeText::blink() {
+  const int cycle = blink_cycle_ms();
+  const int timeout_s = widget_->get_settings()->property_gtk_cursor_blink_timeout().get_value();
   caret_on_ = !caret_on_;
   widget_->queue_draw();
-  if (--blinks_left_ <= 0 && caret_on_) {
+  const int shown_for = caret_on_ ? cycle * 2 / 3 : cycle / 3;
+  blinked_ms_ += shown_for;
+  if (caret_on_ && blinked_ms_ >= std::int64_t{1000} * timeout_s) {
     return false;
   }
-  return true;
+  schedule_blink(shown_for);
+  return false;
 }
 
 // The input method's candidate window goes beside the caret.

@@ -30,14 +30,32 @@ std::shared_ptr<const Laid> LayoutCache::get(const document::Document& document,
   auto laid = std::make_shared<Laid>();
   laid->segment = segment;
   laid->text = display_text(document, segment);
+  const bool composing = preedit_ && preedit_->segment == segment;
+  if (composing) {
+    lay_in(*laid);
+  }
   laid->layout = widget_.create_pango_layout(laid->text.utf8);
   laid->layout->set_wrap(Pango::WrapMode::WORD_CHAR);
   if (width_ > 0) {
     laid->layout->set_width(width_);
   }
+  if (composing) {
+    const auto start = static_cast<int>(laid->text.display_of_byte[preedit_->at - segment.begin]);
+    const auto length = static_cast<int>(preedit_->utf8.size());
+    Pango::AttrList attributes;
+    attributes.splice(preedit_->attributes, start, length);
+    auto underline = Pango::Attribute::create_attr_underline(Pango::Underline::SINGLE);
+    underline.set_start_index(start);
+    underline.set_end_index(start + length);
+    attributes.insert(underline);
+    laid->layout->set_attributes(attributes);
+  }
   laid->height = laid->layout->get_pixel_logical_extents().get_height();
   laid->used = clock_;
-  measured_(segment.next - segment.begin, laid->height);
+  // A pre-edit's height is not the text's: the estimate of what is not laid out ignores it.
+  if (!composing) {
+    measured_(segment.next - segment.begin, laid->height);
+  }
   if (found != laid_.end()) {
     retire(std::move(found->second));
     laid_.erase(found);
@@ -72,6 +90,34 @@ void LayoutCache::clear() {
     retire(std::move(laid));
   }
   laid_.clear();
+}
+
+void LayoutCache::set_preedit(std::optional<Preedit> preedit) {
+  if (preedit_) {
+    forget(preedit_->segment);
+  }
+  preedit_ = std::move(preedit);
+  if (preedit_) {
+    forget(preedit_->segment);
+  }
+}
+
+void LayoutCache::forget(const Segment& segment) {
+  const auto found = laid_.find(segment.begin);
+  if (found != laid_.end()) {
+    retire(std::move(found->second));
+    laid_.erase(found);
+  }
+}
+
+void LayoutCache::lay_in(Laid& laid) const {
+  const std::size_t at = preedit_->at - laid.segment.begin;
+  const std::uint32_t start = laid.text.display_of_byte[at];
+  lay_in_preedit(laid.text, at, preedit_->utf8);
+  const char* composed = preedit_->utf8.c_str();
+  laid.preedit_caret =
+      static_cast<int>(start) +
+      static_cast<int>(g_utf8_offset_to_pointer(composed, preedit_->cursor) - composed);
 }
 
 void LayoutCache::retire(std::shared_ptr<const Laid> laid) {

@@ -5,11 +5,14 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/widget.h>
+#include <pangomm/attrlist.h>
 #include <pangomm/layout.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +27,16 @@ struct Laid {
   Glib::RefPtr<Pango::Layout> layout;
   double height = 0;
   std::uint64_t used = 0;
+  int preedit_caret = -1;  // with a pre-edit laid in: the caret's index inside it
+};
+
+// What an input method is composing, shown in the text at the caret until it commits.
+struct Preedit {
+  Segment segment;     // the caret's
+  std::size_t at = 0;  // the caret's byte
+  std::string utf8;
+  int cursor = 0;              // in characters of utf8
+  Pango::AttrList attributes;  // the input method's, over utf8
 };
 
 class LayoutCache {
@@ -44,15 +57,20 @@ class LayoutCache {
   [[nodiscard]] int width() const { return width_; }
   // Everything laid out so far is dropped (the text, its font or its width changed).
   void clear();
+  // The caret's segment is laid out again with this pre-edit in it, or without one.
+  void set_preedit(std::optional<Preedit> preedit);
 
  private:
   void retire(std::shared_ptr<const Laid> laid);
+  void forget(const Segment& segment);
+  void lay_in(Laid& laid) const;
   bool free_some();
 
   Gtk::Widget& widget_;
   std::function<void(std::size_t, double)> measured_;
   std::unordered_map<std::size_t, std::shared_ptr<Laid>> laid_;
   std::vector<std::shared_ptr<const Laid>> retired_;
+  std::optional<Preedit> preedit_;
   sigc::connection freeing_;
   std::uint64_t clock_ = 0;
   int width_ = 0;

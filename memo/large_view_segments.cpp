@@ -167,4 +167,17 @@ DisplayText display_text(const document::Document& document, const Segment& segm
   return shown;
 }
 
+void lay_in_preedit(DisplayText& shown, std::size_t at, std::string_view preedit) {
+  const std::uint32_t start = shown.display_of_byte[at];
+  const auto length = static_cast<std::uint32_t>(preedit.size());
+  shown.utf8.insert(start, preedit);
+  // The bytes of later characters start after the pre-edit; those of the character at `at`
+  // keep its first byte's place.
+  for (std::size_t i = at + 1; i < shown.display_of_byte.size(); ++i) {
+    if (shown.display_of_byte[i] > start) {
+      shown.display_of_byte[i] += length;
+    }
+  }
+}
+
 }  // namespace filemap::memo::large

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/document.h"
@@ -49,5 +50,10 @@ struct DisplayText {
 };
 
 [[nodiscard]] DisplayText display_text(const document::Document& document, const Segment& segment);
+
+// An input method's pre-edit laid into the shown text before byte `at` (relative to the
+// segment, a character boundary), so that what follows moves on. It is no part of the document:
+// its characters map back to `at`, and `at` maps to where the pre-edit starts.
+void lay_in_preedit(DisplayText& shown, std::size_t at, std::string_view preedit);
 
 }  // namespace filemap::memo::large

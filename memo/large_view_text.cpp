@@ -33,6 +33,7 @@ LargeText::~LargeText() {
   auto_scrolling_.disconnect();
   blinking_.disconnect();
   clipboard_changed_.disconnect();
+  describing_.disconnect();
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_widget(im_, nullptr);
   g_object_unref(im_);
@@ -60,6 +61,7 @@ void LargeText::show_anew() {
   selection_ = {};
   goal_x_.reset();
   preedit_.clear();
+  layouts_.set_preedit(std::nullopt);
   editor_.end_group();
   scroll_.reset();
   check_font();
@@ -80,6 +82,9 @@ void LargeText::show_changed(const document::Change& change) {
 
 void LargeText::select(Selection selection) {
   selection_ = selection;
+  if (!preedit_.empty()) {
+    lay_preedit();
+  }
   goal_x_.reset();
   editor_.end_group();
   keep_caret_in_view();
@@ -211,8 +216,12 @@ void LargeText::after_edit(const document::Change& change) {
   }
   layouts_.clear();
   scroll_.refresh(top);
+  if (!preedit_.empty()) {
+    lay_preedit();
+  }
   keep_caret_in_view();
   restart_blink();
+  describe_soon();
 }
 
 void LargeText::undo() {

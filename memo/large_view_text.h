@@ -15,6 +15,7 @@
 #include <gtkmm/widget.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ namespace filemap::memo::large {
 
 // Pixels between the widget's sides and the text, as the small view has.
 inline constexpr int kSideMargin = 2;
+// How long the accessible description of the text's size may lag behind an edit.
+inline constexpr unsigned kDescriptionDelayMs = 300;
 
 class LargeText final : public WidgetHooks {
  public:
@@ -48,6 +51,8 @@ class LargeText final : public WidgetHooks {
 
   // For the tests: where the view stands.
   [[nodiscard]] const ScrollModel& scroll() const { return scroll_; }
+  // Where the caret is drawn, in the widget's pixels, if it is near the view.
+  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
 
  private:
   enum class Unit { kCharacter, kWord, kLine };
@@ -77,8 +82,9 @@ class LargeText final : public WidgetHooks {
   // large_view_caret.cpp: geometry and caret movement.
   [[nodiscard]] std::vector<Place> visible();
   [[nodiscard]] std::optional<Place> place_of(std::size_t byte);
-  [[nodiscard]] std::size_t byte_at(double x, double y);
-  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
+  // A point's byte: the gap between characters nearest to it, or the character under it.
+  enum class Pick { kNearestGap, kCharacter };
+  [[nodiscard]] std::size_t byte_at(double x, double y, Pick pick = Pick::kNearestGap);
   [[nodiscard]] static int display_index(const Laid& laid, std::size_t byte);
   void move_caret(std::size_t caret, bool extend);
   void keep_caret_in_view();
@@ -86,6 +92,9 @@ class LargeText final : public WidgetHooks {
   [[nodiscard]] std::size_t char_after(std::size_t byte) const;
   [[nodiscard]] std::size_t word_start_before(std::size_t byte) const;
   [[nodiscard]] std::size_t word_end_after(std::size_t byte) const;
+  [[nodiscard]] Selection word_around(std::size_t byte) const;
+  [[nodiscard]] std::size_t reach_back(std::size_t byte) const;
+  [[nodiscard]] std::size_t reach_on(std::size_t byte) const;
   [[nodiscard]] std::size_t vertical(std::size_t byte, int rows);
   [[nodiscard]] std::size_t row_edge(std::size_t byte, bool end);
   void page(int direction, bool extend);
@@ -98,12 +107,15 @@ class LargeText final : public WidgetHooks {
   bool on_movement_key(guint keyval, bool control, bool shift);
   void on_commit(std::string_view utf8);
   void on_preedit_changed();
+  void lay_preedit();
   void on_press(int count, double x, double y);
   void on_drag(double dx, double dy);
   void on_drag_end();
   bool auto_scroll();
   void on_focus(bool in);
   void restart_blink();
+  [[nodiscard]] int blink_cycle_ms() const;
+  void schedule_blink(int delay_ms);
   bool blink();
   void update_im_location();
 
@@ -121,6 +133,7 @@ class LargeText final : public WidgetHooks {
 
   // large_view_accessible.cpp
   void describe_for_screen_readers();
+  void describe_soon();
 
   document::Document& document_;
   Editor& editor_;
@@ -148,13 +161,14 @@ class LargeText final : public WidgetHooks {
   GtkIMContext* im_ = nullptr;  // a GtkIMMulticontext; gtkmm 4.8 wraps none
   std::string preedit_;
   int preedit_cursor_ = 0;
+  Pango::AttrList preedit_attributes_;
   Glib::RefPtr<Gtk::EventControllerKey> keys_;
   Glib::RefPtr<Gtk::EventControllerFocus> focus_;
   Glib::RefPtr<Gtk::GestureClick> clicks_;
   Glib::RefPtr<Gtk::GestureDrag> drags_;
   bool focused_ = false;
   bool caret_on_ = true;
-  int blinks_left_ = 0;
+  std::int64_t blinked_ms_ = 0;
   sigc::connection blinking_;
 
   // Pastes that arrive after the view is gone find this expired.
@@ -162,6 +176,7 @@ class LargeText final : public WidgetHooks {
   Glib::RefPtr<Gio::SimpleActionGroup> actions_;
   Gtk::PopoverMenu* menu_ = nullptr;
   sigc::connection clipboard_changed_;
+  sigc::connection describing_;
 };
 
 }  // namespace filemap::memo::large

@@ -126,6 +126,33 @@ TEST_P(MemoCaret, TypingAtTheEndKeepsTheCaretInView) {
   EXPECT_EQ(bytes(), many_lines() + "end");
 }
 
+// The text's words in UTF-8 and windows-1251 alike: letters, not the punctuation beside them.
+const char* const kWords = "слово, «слово» — слово";
+
+TEST_P(MemoCaret, WordsAreLettersInEitherEncoding) {
+  const CaretCase cases[] = {
+      {"Ctrl+Right stops before punctuation",
+       kWords,
+       {{GDK_KEY_Right, kControl}, {GDK_KEY_Right, kControl}},
+       "слово, «слово#» — слово"},
+      {"Ctrl+Left stops after it",
+       kWords,
+       {{GDK_KEY_End, kControl}, {GDK_KEY_Left, kControl}, {GDK_KEY_Left, kControl}},
+       "слово, «#слово» — слово"},
+      {"'_' ends a word", "snake_case word", {{GDK_KEY_Right, kControl}}, "snake#_case word"},
+  };
+  for (const text::Encoding encoding : {text::Encoding::kUtf8, text::Encoding::kWindows1251}) {
+    for (const CaretCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (encoding == text::Encoding::kUtf8 ? ", UTF-8" : ", windows-1251"));
+      show(text::encode(c.text, encoding));
+      press(c.keys);
+      type("#");
+      EXPECT_EQ(bytes(), text::encode(c.marked, encoding));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, MemoCaret,
                          ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
                          view_name);
@@ -158,6 +185,29 @@ TEST_P(MemoEditing, KeysEditByCharactersAndWords) {
     press(GDK_KEY_End, kControl);
     press(c.keys);
     EXPECT_EQ(bytes(), c.after);
+  }
+}
+
+TEST_P(MemoEditing, WordKeysTakeLettersInEitherEncoding) {
+  const EditCase cases[] = {
+      {"Ctrl+Backspace",
+       kWords,
+       {{GDK_KEY_BackSpace, kControl}, {GDK_KEY_BackSpace, kControl}},
+       "слово, «"},
+      {"Ctrl+Delete",
+       kWords,
+       {{GDK_KEY_Home}, {GDK_KEY_Delete, kControl}, {GDK_KEY_Delete, kControl}},
+       "» — слово"},
+  };
+  for (const text::Encoding encoding : {text::Encoding::kUtf8, text::Encoding::kWindows1251}) {
+    for (const EditCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (encoding == text::Encoding::kUtf8 ? ", UTF-8" : ", windows-1251"));
+      show(text::encode(c.text, encoding));
+      press(GDK_KEY_End, kControl);
+      press(c.keys);
+      EXPECT_EQ(bytes(), text::encode(c.after, encoding));
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "form_harness.h"
+#include "memo_behaviour.h"
 #include "window_picture.h"
 #include "x_server.h"
 
@@ -54,7 +55,7 @@ void pause() {
   run_until([until] { return std::chrono::steady_clock::now() >= until; });
 }
 
-class MemoScrollBar : public FormTest {
+class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMemo::ViewKind> {
  protected:
   void SetUp() override {
     // GLib takes one writer for the process's life.
@@ -62,6 +63,7 @@ class MemoScrollBar : public FormTest {
     std::call_once(once,
                    [] { g_log_set_writer_func(&count_unallocated_gizmos, nullptr, nullptr); });
     FormTest::SetUp();
+    form->Memo1->set_view_choice(TMemo::only(GetParam()));
     unallocated_gizmos = 0;
   }
 
@@ -102,7 +104,7 @@ class MemoScrollBar : public FormTest {
   }
 };
 
-TEST_F(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
+TEST_P(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   // Lines that wrap once in upper case and fit in lower case, so that a case conversion changes
   // the height of every line on screen.
   std::string text;
@@ -117,6 +119,7 @@ TEST_F(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   click_at(*form, *form->Button4, {10, 10});
   pause();
   ASSERT_EQ(memo_text(), text);
+  ASSERT_EQ(form->Memo1->view_kind(), GetParam());
   click_at(*form, *form->Memo1, {50, 50});
   pause();
   press_key(*form, GDK_KEY_End, kControl);
@@ -139,6 +142,10 @@ TEST_F(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   pause();
   EXPECT_TRUE(thumb_is_drawn());
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, MemoScrollBar,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
 
 }  // namespace
 }  // namespace filemap::app::testing

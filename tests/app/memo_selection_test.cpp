@@ -58,6 +58,18 @@ TEST_P(MemoSelection, DoubleClickSelectsAWord) {
   EXPECT_EQ(ordered(selection()), std::make_pair(std::size_t{0}, std::size_t{5}));
 }
 
+TEST_P(MemoSelection, DoubleClickSelectsLettersWithoutThePunctuationAround) {
+  set("«слово» and more");
+  click_memo({first_line_start().x + 15, first_line_start().y}, Button::kLeft, 2);
+  EXPECT_EQ(ordered(selection()), std::make_pair(std::size_t{2}, std::size_t{12}));
+}
+
+TEST_P(MemoSelection, DoubleClickBetweenWordsSelectsTheSpaceBetweenThem) {
+  set("ab" + std::string(30, ' ') + "cd\nef");
+  click_memo({first_line_start().x + 40, first_line_start().y}, Button::kLeft, 2);
+  EXPECT_EQ(ordered(selection()), std::make_pair(std::size_t{2}, std::size_t{32}));
+}
+
 TEST_P(MemoSelection, TripleClickSelectsALine) {
   set("alpha beta\nsecond line");
   click_memo(first_line_end(), Button::kLeft, 3);

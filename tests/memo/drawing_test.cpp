@@ -9,6 +9,7 @@
 #include "tests/app/window_picture.h"
 #include "tests/memo/memo_window.h"
 #include "tests/memo/x_input.h"
+#include "tests/support/main_loop.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -74,6 +75,27 @@ TEST(Accessibility, AScreenReaderSeesAMultiLineTextBoxAndHowLargeItsTextIs) {
                      "Текст файла: 1 байт, 1 строк. На этой версии GTK программы чтения с экрана "
                      "не могут прочитать его."),
             "");
+}
+
+TEST(Accessibility, TheSizeToldFollowsEdits) {
+  MemoWindow memo(Encoding::kUtf8, "two\nlines");
+  auto* accessible = GTK_ACCESSIBLE(memo.widget().gobj());
+  const auto told = [accessible](const char* size) {
+    const std::string description =
+        std::string("Текст файла: ") + size +
+        ". На этой версии GTK программы чтения с экрана не могут прочитать его.";
+    return mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str());
+  };
+  memo.key(GDK_KEY_End, kControl);
+  memo.key(GDK_KEY_Return);
+  memo.type("ab");
+  EXPECT_TRUE(filemap::testing::run_until([&] { return told("12 байт, 3 строк").empty(); }))
+      << told("12 байт, 3 строк");
+  for (int i = 0; i < 3; ++i) {
+    memo.key(GDK_KEY_BackSpace);
+  }
+  EXPECT_TRUE(filemap::testing::run_until([&] { return told("9 байт, 2 строк").empty(); }))
+      << told("9 байт, 2 строк");
 }
 
 }  // namespace

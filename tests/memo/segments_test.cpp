@@ -146,5 +146,28 @@ TEST(DisplayText, ShowsEveryByteAndMapsBothWaysExactly) {
   }
 }
 
+// A pre-edit of two characters ("ü", 3 bytes) laid in before "ж" of "aжz": the bytes after it
+// are drawn after it, and every index of it maps back to the caret's byte.
+TEST(DisplayText, APreeditIsDrawnInTheTextButMapsToTheCaret) {
+  const Document document = Document::from_bytes(Encoding::kUtf8, "a\xD0\xB6z");
+  for (const std::size_t at : {std::size_t{1}, std::size_t{4}}) {
+    DisplayText text = display_text(document, segment_at(document, 0));
+    lay_in_preedit(text, at, "\xC3\xBCx");
+    SCOPED_TRACE(at);
+    if (at == 1) {
+      EXPECT_EQ(text.utf8, "a\xC3\xBCx\xD0\xB6z");
+      EXPECT_EQ(text.display_of_byte, (std::vector<std::uint32_t>{0, 1, 1, 6, 7}));
+    } else {
+      EXPECT_EQ(text.utf8, "a\xD0\xB6z\xC3\xBCx");
+      EXPECT_EQ(text.display_of_byte, (std::vector<std::uint32_t>{0, 1, 1, 3, 4}));
+    }
+    for (std::size_t index = text.display_of_byte[at]; index < text.display_of_byte[at] + 3;
+         ++index) {
+      EXPECT_EQ(text.byte_of_display(index), at) << index;
+    }
+    EXPECT_EQ(text.byte_of_display(0), 0U);
+  }
+}
+
 }  // namespace
 }  // namespace filemap::memo::large
