@@ -5,6 +5,7 @@
 #include <gtkmm/popovermenu.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "memo_behaviour.h"
@@ -167,12 +168,17 @@ const std::vector<std::string> kMenuItems{"Отменить", "Вырезать"
 class MemoMenu : public MemoBehaviour {
  protected:
   // Opens the memo's context menu by a right click on the text.
+  // A menu closed just before may still hold X's pointer grab for a moment, and takes a click
+  // made then: the click is made again, a few times at most.
   [[nodiscard]] ::testing::AssertionResult right_click() {
-    click_memo(middle(), Button::kRight);
-    if (!run_until([this] { return open_menu(form->Memo1->view()) != nullptr; })) {
-      return ::testing::AssertionFailure() << "no menu opened";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click_memo(middle(), Button::kRight);
+      if (run_until([this] { return open_menu(form->Memo1->view()) != nullptr; },
+                    std::chrono::seconds(2))) {
+        return ::testing::AssertionSuccess();
+      }
     }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no menu opened";
   }
   // Which of the open menu's items are enabled, by their text.
   [[nodiscard]] std::vector<std::string> enabled_items() const {
