@@ -29,10 +29,8 @@ LargeText::~LargeText() {
        std::initializer_list<Glib::RefPtr<Gtk::EventController>>{keys_, focus_, clicks_, drags_}) {
     widget_->remove_controller(controller);
   }
-  gtk_widget_insert_action_group(widget, "memo", nullptr);
   auto_scrolling_.disconnect();
   blinking_.disconnect();
-  clipboard_changed_.disconnect();
   describing_.disconnect();
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_widget(im_, nullptr);
@@ -41,7 +39,7 @@ LargeText::~LargeText() {
     g_signal_handler_disconnect(vadjustment_, value_handler_);
     g_object_unref(vadjustment_);
   }
-  menu_->unparent();
+  menu_.reset();
   if (GtkWidget* parent = gtk_widget_get_parent(widget); parent != nullptr) {
     if (GTK_IS_SCROLLED_WINDOW(parent)) {
       gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(parent), nullptr);
@@ -104,7 +102,7 @@ void LargeText::allocated(int width, int height) {
   }
   scroll_.set_page(height);
   sync_adjustment();
-  if (menu_ != nullptr) {
+  if (menu_) {
     menu_->present();
   }
   update_im_location();

@@ -6,12 +6,10 @@
 // large_view_menu.cpp and large_view_accessible.cpp.
 #pragma once
 
-#include <giomm/simpleactiongroup.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturedrag.h>
-#include <gtkmm/popovermenu.h>
 #include <gtkmm/widget.h>
 
 #include <cstddef>
@@ -23,6 +21,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "memo/context_menu.h"
 #include "memo/editor.h"
 #include "memo/large_view_gtype.h"
 #include "memo/large_view_layouts.h"
@@ -173,9 +172,7 @@ class LargeText final : public WidgetHooks {
 
   // Pastes that arrive after the view is gone find this expired.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
-  Glib::RefPtr<Gio::SimpleActionGroup> actions_;
-  Gtk::PopoverMenu* menu_ = nullptr;
-  sigc::connection clipboard_changed_;
+  std::optional<ContextMenu> menu_;
   sigc::connection describing_;
 };
 

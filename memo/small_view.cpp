@@ -1,11 +1,10 @@
 #include "memo/small_view.h"
 
-#include <giomm/menu.h>
-#include <giomm/simpleactiongroup.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
@@ -105,7 +104,7 @@ SmallView::SmallView(document::Document& document, Editor& editor)
   view_.set_accepts_tab(false);
   view_.set_left_margin(2);
   view_.set_right_margin(2);
-  // The memo's context menu has the platform's six items; GTK would add an emoji one.
+  // Neither view offers GTK's emoji chooser, which the large one does not have.
   view_.set_input_hints(Gtk::InputHints::NO_EMOJI);
   // Undo is the Editor's: one history, in the document, for both views.
   gtk_text_buffer_set_enable_undo(buffer_, FALSE);
@@ -114,7 +113,15 @@ SmallView::SmallView(document::Document& document, Editor& editor)
   add_context_menu();
 }
 
+void SmallView::TextView::size_allocate_vfunc(int width, int height, int baseline) {
+  Gtk::TextView::size_allocate_vfunc(width, height, baseline);
+  if (allocated) {
+    allocated();
+  }
+}
+
 SmallView::~SmallView() {
+  view_.allocated = nullptr;
   restore_.disconnect();
   for (const gulong handler : handlers_) {
     g_signal_handler_disconnect(buffer_, handler);
@@ -168,6 +175,10 @@ void SmallView::add_key_handling() {
           gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
           return true;
         }
+        if (keyval == GDK_KEY_Menu || (shift && !control && keyval == GDK_KEY_F10)) {
+          show_menu(std::nullopt);
+          return true;
+        }
         key_kind_ = kind_of_key(keyval, state);
         return false;
       },
@@ -181,16 +192,59 @@ void SmallView::add_key_handling() {
   view_.add_controller(clicks);
 }
 
+// GTK's own menu has its Undo and Redo on its own history, which is off, and items the
+// platform's memo does not have: the memo's menu takes the secondary button and the menu keys
+// before GTK does. Its items take GTK's own roads, which the buffer's handlers forward.
 void SmallView::add_context_menu() {
-  // GTK's own Undo and Redo items call its class actions on its own history, which is off and
-  // cannot be replaced; the memo's undo is an item of its own.
-  auto actions = Gio::SimpleActionGroup::create();
-  undo_action_ = actions->add_action("undo", [this] { undo_or_redo(false); });
-  view_.insert_action_group("memo", actions);
-  auto menu = Gio::Menu::create();
-  menu->append("Отменить", "memo.undo");
-  view_.set_extra_menu(menu);
+  GtkWidget* view = GTK_WIDGET(view_.gobj());
+  menu_.emplace(view_, MenuCommands{
+                           [this] {
+                             key_kind_ = EditKind::kOther;
+                             undo_or_redo(false);
+                           },
+                           [this, view] {
+                             key_kind_ = EditKind::kOther;
+                             g_signal_emit_by_name(view, "cut-clipboard");
+                           },
+                           [view] { g_signal_emit_by_name(view, "copy-clipboard"); },
+                           [this, view] {
+                             key_kind_ = EditKind::kOther;
+                             g_signal_emit_by_name(view, "paste-clipboard");
+                           },
+                           [this] {
+                             key_kind_ = EditKind::kOther;
+                             gtk_text_buffer_delete_selection(
+                                 buffer_, TRUE, gtk_text_view_get_editable(view_.gobj()));
+                           },
+                           [view] { g_signal_emit_by_name(view, "select-all", TRUE); },
+                       });
+  view_.allocated = [this] { menu_->present(); };
+  auto clicks = Gtk::GestureClick::create();
+  clicks->set_button(GDK_BUTTON_SECONDARY);
+  clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  clicks->signal_pressed().connect([this, clicks = clicks.get()](int, double x, double y) {
+    clicks->set_state(Gtk::EventSequenceState::CLAIMED);
+    view_.grab_focus();
+    show_menu(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+  });
+  view_.add_controller(clicks);
   update_actions();
+}
+
+void SmallView::show_menu(std::optional<Gdk::Rectangle> at) {
+  if (!at) {
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(buffer_, &caret, gtk_text_buffer_get_insert(buffer_));
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view_.gobj(), &caret, &place);
+    int x = 0;
+    int y = 0;
+    gtk_text_view_buffer_to_window_coords(view_.gobj(), GTK_TEXT_WINDOW_WIDGET, place.x, place.y,
+                                          &x, &y);
+    at.emplace(x, y, 1, std::max(place.height, 1));
+  }
+  update_actions();
+  menu_->show_at(*at);
 }
 
 void SmallView::show_anew() {
@@ -312,7 +366,10 @@ void SmallView::after_edit() {
 }
 
 void SmallView::update_actions() {
-  undo_action_->set_enabled(document_.can_undo());
+  const std::size_t caret = mark_offset(buffer_, gtk_text_buffer_get_insert(buffer_));
+  const std::size_t bound = mark_offset(buffer_, gtk_text_buffer_get_selection_bound(buffer_));
+  menu_->enable(
+      {document_.can_undo(), caret != bound, can_select_all(document_.size_chars(), bound, caret)});
 }
 
 void SmallView::forward_insertion(std::size_t at_char, std::string_view utf8) {

@@ -4,21 +4,31 @@
 // Editor's road too and are mirrored back. Screen readers read its whole text.
 #pragma once
 
-#include <giomm/simpleaction.h>
 #include <glibmm/main.h>
 #include <gtkmm/textview.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "document/document.h"
+#include "memo/context_menu.h"
 #include "memo/editor.h"
 #include "memo/view.h"
 
 namespace filemap::memo {
 
 class SmallView final : public View {
+  // GTK's text view, which presents the memo's context menu when it is placed.
+  class TextView final : public Gtk::TextView {
+   public:
+    std::function<void()> allocated;
+
+   private:
+    void size_allocate_vfunc(int width, int height, int baseline) override;
+  };
+
  public:
   SmallView(document::Document& document, Editor& editor);
   ~SmallView() override;
@@ -42,6 +52,8 @@ class SmallView final : public View {
   void connect_buffer_handlers();
   void add_key_handling();
   void add_context_menu();
+  // At the pointer, or at the caret when opened from the keyboard.
+  void show_menu(std::optional<Gdk::Rectangle> at);
 
   // The document changed where `change` says; the view's text follows, nothing is sent back.
   void mirror(const document::Change& change);
@@ -79,9 +91,9 @@ class SmallView final : public View {
 
   document::Document& document_;
   Editor& editor_;
-  Gtk::TextView view_;
+  TextView view_;
   GtkTextBuffer* buffer_;
-  Glib::RefPtr<Gio::SimpleAction> undo_action_;
+  std::optional<ContextMenu> menu_;
   sigc::connection restore_;
 
   gulong handlers_[6] = {};

@@ -1,9 +1,11 @@
 // Memo1's selection and clipboard: by keys, clicks and drags; copy, cut and paste by both key
-// sets; the X11 primary selection pasted by the middle button; the context menu.
+// sets; the X11 primary selection pasted by the middle button; the context menu, by the mouse and
+// the keyboard.
 
 #include <gtkmm/popovermenu.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "memo_behaviour.h"
@@ -171,27 +173,153 @@ Gtk::PopoverMenu* open_menu(Gtk::Widget& view) {
   return open;
 }
 
-// The small view: GTK's own items (its Undo and Redo stay off: its history is), and the memo's
-// undo; the large view: the platform memo's six.
-TEST_P(MemoSelection, TheContextMenuUndoesTyping) {
+// The platform memo's six items, in its order, in both views.
+const std::vector<std::string> kMenuItems{"Отменить", "Вырезать", "Копировать",
+                                          "Вставить", "Удалить",  "Выделить все"};
+
+class MemoMenu : public MemoBehaviour {
+ protected:
+  // Opens the memo's context menu by a right click on the text.
+  // A menu closed just before may still hold X's pointer grab for a moment, and takes a click
+  // made then: the click is made again, a few times at most.
+  [[nodiscard]] ::testing::AssertionResult right_click() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click_memo(middle(), Button::kRight);
+      if (run_until([this] { return open_menu(form->Memo1->view()) != nullptr; },
+                    std::chrono::seconds(2))) {
+        return ::testing::AssertionSuccess();
+      }
+    }
+    return ::testing::AssertionFailure() << "no menu opened";
+  }
+  // Which of the open menu's items are enabled, by their text.
+  [[nodiscard]] std::vector<std::string> enabled_items() const {
+    std::vector<std::string> enabled;
+    for (const std::string& item : kMenuItems) {
+      Gtk::Widget* widget = menu_item(form->Memo1->view(), item);
+      if (widget != nullptr && widget->is_sensitive()) {
+        enabled.push_back(item);
+      }
+    }
+    return enabled;
+  }
+  void close_menu() {
+    press(GDK_KEY_Escape);
+    ASSERT_TRUE(run_until([this] { return open_menu(form->Memo1->view()) == nullptr; }));
+  }
+  void choose(const std::string& item) {
+    Gtk::Widget* widget = menu_item(form->Memo1->view(), item);
+    ASSERT_NE(widget, nullptr) << item;
+    ASSERT_TRUE(widget->is_sensitive()) << item;
+    widget->activate();
+    ASSERT_TRUE(run_until([this] { return open_menu(form->Memo1->view()) == nullptr; }));
+  }
+  void empty_clipboard() const {
+    form->Memo1->view().get_clipboard()->set_content({});
+    flush_events();
+  }
+};
+
+TEST_P(MemoMenu, TheContextMenuUndoesTyping) {
   set("ab");
   press(GDK_KEY_End, kControl);
   type("cd");
-  click_memo(middle(), Button::kRight);
-  ASSERT_TRUE(run_until([this] { return open_menu(form->Memo1->view()) != nullptr; }));
-  const std::vector<std::string> items =
-      GetParam() == TMemo::ViewKind::kSmall
-          ? std::vector<std::string>{"Cut",  "Copy", "Paste",      "Delete",
-                                     "Undo", "Redo", "Select All", "Отменить"}
-          : std::vector<std::string>{"Отменить", "Вырезать", "Копировать",
-                                     "Вставить", "Удалить",  "Выделить все"};
-  EXPECT_EQ(menu_items(form->Memo1->view()), items);
-  Gtk::Widget* undo = menu_item(form->Memo1->view(), "Отменить");
-  ASSERT_NE(undo, nullptr);
-  EXPECT_TRUE(undo->is_sensitive());
-  undo->activate();
+  ASSERT_TRUE(right_click());
+  EXPECT_EQ(menu_items(form->Memo1->view()), kMenuItems);
+  choose("Отменить");
   ASSERT_TRUE(run_until([this] { return bytes() == "ab"; }));
 }
+
+struct MenuState {
+  const char* name;
+  std::vector<Key> keys;  // from the state before
+  std::vector<std::string> enabled;
+};
+
+// Each item is enabled only when it applies.
+TEST_P(MemoMenu, EachItemIsEnabledOnlyWhenItApplies) {
+  const MenuState states[] = {
+      {"a text just set, the clipboard empty", {}, {"Выделить все"}},
+      {"typed", {{GDK_KEY_x}}, {"Отменить", "Выделить все"}},
+      {"part selected",
+       {{GDK_KEY_Left, kShift}, {GDK_KEY_Left, kShift}},
+       {"Отменить", "Вырезать", "Копировать", "Удалить", "Выделить все"}},
+      {"copied",
+       {{GDK_KEY_c, kControl}},
+       {"Отменить", "Вырезать", "Копировать", "Вставить", "Удалить", "Выделить все"}},
+      {"all selected",
+       {{GDK_KEY_a, kControl}},
+       {"Отменить", "Вырезать", "Копировать", "Вставить", "Удалить"}},
+      {"selection gone", {{GDK_KEY_Home, kControl}}, {"Отменить", "Вставить", "Выделить все"}},
+      {"undone to the text set", {{GDK_KEY_z, kControl}}, {"Вставить", "Выделить все"}},
+  };
+  set("ab");
+  press(GDK_KEY_End, kControl);
+  empty_clipboard();
+  for (const MenuState& state : states) {
+    SCOPED_TRACE(state.name);
+    press(state.keys);
+    ASSERT_TRUE(right_click());
+    EXPECT_EQ(enabled_items(), state.enabled);
+    close_menu();
+  }
+  set("");
+  ASSERT_TRUE(right_click());
+  EXPECT_EQ(enabled_items(), std::vector<std::string>{"Вставить"}) << "an empty text";
+}
+
+struct MenuCommand {
+  const char* item;
+  const char* bytes;  // after it, "cd" selected in "ab cd" before
+  // After pasting at the text's start what the clipboard then holds.
+  const char* pasted;
+};
+
+TEST_P(MemoMenu, ItemsEditTheText) {
+  const MenuCommand commands[] = {
+      {"Вырезать", "ab ", "cdab "},
+      {"Копировать", "ab cd", "cdab cd"},
+      {"Вставить", "ab xy", "xyab xy"},
+      {"Удалить", "ab ", "xyab "},
+  };
+  for (const MenuCommand& command : commands) {
+    SCOPED_TRACE(command.item);
+    form->Memo1->view().get_clipboard()->set_text("xy");
+    set("ab cd");
+    press(GDK_KEY_End, kControl);
+    press(GDK_KEY_Left, kShift, 2);
+    ASSERT_TRUE(right_click());
+    choose(command.item);
+    ASSERT_TRUE(run_until([&] { return bytes() == command.bytes; })) << bytes();
+    press(GDK_KEY_Home, kControl);
+    press(GDK_KEY_v, kControl);
+    ASSERT_TRUE(run_until([&] { return bytes() == command.pasted; })) << bytes();
+    // Each command is one step of its own.
+    press(GDK_KEY_z, kControl);
+    press(GDK_KEY_z, kControl);
+    EXPECT_EQ(bytes(), "ab cd");
+  }
+  press(GDK_KEY_Home, kControl);
+  ASSERT_TRUE(right_click());
+  choose("Выделить все");
+  EXPECT_EQ(ordered(selection()), std::make_pair(std::size_t{0}, std::size_t{5}));
+}
+
+TEST_P(MemoMenu, TheMenuKeysOpenTheMenuAtTheCaret) {
+  set("ab cd");
+  for (const Key key : {Key{GDK_KEY_Menu}, Key{GDK_KEY_F10, kShift}}) {
+    SCOPED_TRACE(key.keysym);
+    press({key});
+    ASSERT_TRUE(run_until([this] { return open_menu(form->Memo1->view()) != nullptr; }));
+    EXPECT_EQ(menu_items(form->Memo1->view()), kMenuItems);
+    close_menu();
+  }
+  EXPECT_EQ(bytes(), "ab cd");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MemoMenu,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
 
 INSTANTIATE_TEST_SUITE_P(Views, MemoSelection,
                          ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
