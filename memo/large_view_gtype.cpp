@@ -78,7 +78,7 @@ void replace_adjustment(LargeText* self, GtkAdjustment** slot, GtkAdjustment* ad
   }
 }
 
-void large_text_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void large_text_set_property(GObject* object, guint id, const GValue* value, GParamSpec* property) {
   LargeText* self = as_large_text(object);
   switch (id) {
     case kHadjustment:
@@ -94,11 +94,11 @@ void large_text_set_property(GObject* object, guint id, const GValue* value, GPa
       self->vscroll_policy = static_cast<GtkScrollablePolicy>(g_value_get_enum(value));
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
   }
 }
 
-void large_text_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void large_text_get_property(GObject* object, guint id, GValue* value, GParamSpec* property) {
   LargeText* self = as_large_text(object);
   switch (id) {
     case kHadjustment:
@@ -114,7 +114,7 @@ void large_text_get_property(GObject* object, guint id, GValue* value, GParamSpe
       g_value_set_enum(value, self->vscroll_policy);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
   }
 }
 
