@@ -94,8 +94,7 @@ class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMem
         thumb_in_upper_half ? trough.origin.y + trough.size.height - 3 : trough.origin.y + 3);
     const Pixel on_thumb = picture->at(x, thumb_y);
     const Pixel on_trough = picture->at(x, trough_y);
-    if (on_thumb.red == on_trough.red && on_thumb.green == on_trough.green &&
-        on_thumb.blue == on_trough.blue) {
+    if (on_thumb == on_trough) {
       return ::testing::AssertionFailure()
              << "the thumb's place looks like the trough: rgb(" << on_thumb.red << ", "
              << on_thumb.green << ", " << on_thumb.blue << ")";

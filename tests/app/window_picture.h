@@ -17,6 +17,7 @@ struct Pixel {
   int red;
   int green;
   int blue;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
 class WindowPicture {

@@ -18,10 +18,6 @@ using app::testing::Pixel;
 using app::testing::WindowPicture;
 using text::Encoding;
 
-bool same(const Pixel& a, const Pixel& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 TEST(Drawing, TheSelectionShowsInTheThemesColours) {
   std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n";
   for (int i = 0; i < 40; ++i) {
@@ -45,7 +41,7 @@ TEST(Drawing, TheSelectionShowsInTheThemesColours) {
   // text's background. The view starts at the window's corner.
   const int right = memo.widget().get_width() - 30;
   const Pixel selected = picture->at(right, row + row / 2);
-  EXPECT_FALSE(same(selected, picture->at(right, row / 2)));
+  EXPECT_NE(selected, picture->at(right, row / 2));
   EXPECT_GT(selected.blue, selected.red + 20);
 }
 

@@ -19,16 +19,12 @@ using app::testing::Pixel;
 using app::testing::WindowPicture;
 using text::Encoding;
 
-bool same(const Pixel& a, const Pixel& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 // Whether anything but the background is drawn in the rows [top, bottom) of the window.
 bool inked(const WindowPicture& picture, int width, int top, int bottom) {
   const Pixel background = picture.at(width - 2, bottom - 1);
   for (int y = top; y < bottom; ++y) {
     for (int x = 0; x < width - 2; ++x) {
-      if (!same(picture.at(x, y), background)) {
+      if (picture.at(x, y) != background) {
         return true;
       }
     }
