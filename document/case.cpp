@@ -6,11 +6,11 @@
 #include <exception>
 #include <new>
 #include <span>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "document/detail/state.h"
+#include "memory/run_in_parallel.h"
 
 namespace filemap::document {
 
@@ -140,23 +140,7 @@ std::vector<Converted> convert_pieces(const std::vector<const Piece*>& pieces, s
       errors[k] = std::current_exception();
     }
   };
-  {
-    // Runs no thread could be had for are converted here.
-    std::vector<std::jthread> helpers;
-    std::size_t spawned = 1;
-    try {
-      helpers.reserve(count - 1);
-      for (; spawned < count; ++spawned) {
-        helpers.emplace_back(convert, spawned);
-      }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    for (std::size_t k = spawned; k < count; ++k) {
-      convert(k);
-    }
-    convert(0);
-  }
+  memory::run_in_parallel(count, convert);
   for (const std::exception_ptr& error : errors) {
     if (error) {
       std::rethrow_exception(error);

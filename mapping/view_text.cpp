@@ -8,11 +8,11 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "mapping/fault_guard.h"
+#include "memory/run_in_parallel.h"
 
 namespace filemap {
 namespace {
@@ -214,23 +214,7 @@ void copy_text_in_runs(const char* view, std::size_t limit, std::span<char> room
       runs[i].error = std::current_exception();
     }
   };
-  {
-    // Runs no thread could be had for (short of memory or of processes) are copied here.
-    std::vector<std::jthread> helpers;
-    std::size_t spawned = 1;
-    try {
-      helpers.reserve(count - 1);
-      for (; spawned < count; ++spawned) {
-        helpers.emplace_back(copy, spawned);
-      }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    for (std::size_t i = spawned; i < count; ++i) {
-      copy(i);
-    }
-    copy(0);
-  }
+  memory::run_in_parallel(count, copy);
   std::size_t kept = 0;
   while (kept < count) {
     const Run& run = runs[kept++];

@@ -1,0 +1,30 @@
+#include "memory/run_in_parallel.h"
+
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace filemap::memory {
+
+void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& job) {
+  if (count == 0) {
+    return;
+  }
+  std::vector<std::jthread> helpers;
+  std::size_t spawned = 1;
+  try {
+    helpers.reserve(count - 1);
+    for (; spawned < count; ++spawned) {
+      helpers.emplace_back(job, spawned);
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  for (std::size_t k = spawned; k < count; ++k) {
+    job(k);
+  }
+  job(0);
+}
+
+}  // namespace filemap::memory

@@ -1,0 +1,14 @@
+// Work spread over threads: each job of a long text's copy or conversion on a thread of its own.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace filemap::memory {
+
+// Runs job(0) .. job(count - 1), each on a thread of its own where one can be had; the jobs no
+// thread could be had for (short of memory or of processes) run on the caller's thread, as does
+// job(0). Returns when every job has. A job must not throw.
+void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& job);
+
+}  // namespace filemap::memory
