@@ -6,7 +6,6 @@
 #include <exception>
 #include <new>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "document/detail/state.h"
@@ -79,14 +78,6 @@ void collect_pieces(const detail::Node* node, std::vector<const Piece*>& out) {
   }
 }
 
-// A long text is converted by several threads at once, each a contiguous run of pieces into
-// storage of its own; a run of at least this much is worth a thread.
-constexpr std::size_t kMinRun = std::size_t{1} << 20;
-
-std::size_t converting_threads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-}
-
 // What one piece became: nullopt when no letter in it changed.
 using Converted = std::optional<Piece>;
 
@@ -117,7 +108,7 @@ void convert_run(std::span<const Piece* const> pieces, std::span<Converted> out,
 std::vector<Converted> convert_pieces(const std::vector<const Piece*>& pieces, std::size_t size,
                                       bool upper, text::Encoding encoding) {
   std::vector<Converted> converted(pieces.size());
-  const std::size_t count = std::clamp<std::size_t>(size / kMinRun, 1, converting_threads());
+  const std::size_t count = memory::jobs_for(size);
   // Run k takes the pieces that start in the k-th count-th of the bytes.
   std::vector<std::size_t> firsts(count + 1, pieces.size());
   firsts[0] = 0;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "mapping/fault_guard.h"
@@ -183,18 +182,11 @@ void copy_run(const char* view, char* room, std::size_t index, Run& run,
   }
 }
 
-// Runs of at least this much are worth a thread of their own.
-constexpr std::size_t kMinRun = std::size_t{1} << 20;
-
-std::size_t copying_threads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-}
-
 // The text among the view's first `limit` bytes copied into the sink's room by several threads,
 // each a contiguous run; the text is the runs up to the first that a zero byte or a fault ended.
 void copy_text_in_runs(const char* view, std::size_t limit, std::span<char> room, TextSink& sink,
                        std::optional<std::size_t>& fault_at) {
-  const std::size_t count = std::clamp<std::size_t>(limit / kMinRun, 1, copying_threads());
+  const std::size_t count = memory::jobs_for(limit);
   std::vector<std::size_t> starts(count);
   std::vector<Run> runs(count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "memo/large_view.h"
+#include "memo/large/large_view.h"
 #include "memo/small_view.h"
 
 namespace filemap::memo {
@@ -44,7 +44,7 @@ bool fits_small_view(const document::Document& document, const TMemo::ViewChoice
 }
 
 template <typename V>
-std::unique_ptr<View> make_view(document::Document& document, Editor& editor) {
+std::unique_ptr<View> make_view(document::Document& document, editing::Editor& editor) {
   return std::make_unique<V>(document, editor);
 }
 
@@ -52,7 +52,7 @@ std::unique_ptr<View> make_view(document::Document& document, Editor& editor) {
 struct ViewOption {
   TMemo::ViewKind kind;
   bool (*takes)(const document::Document&, const TMemo::ViewChoice&);
-  std::unique_ptr<View> (*make)(document::Document&, Editor&);
+  std::unique_ptr<View> (*make)(document::Document&, editing::Editor&);
 };
 constexpr ViewOption kViews[] = {
     {TMemo::ViewKind::kSmall, &fits_small_view, &make_view<SmallView>},

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "document/document.h"
-#include "memo/editor.h"
+#include "editing/editor.h"
 #include "memo/view.h"
 #include "text/codec.h"
 
@@ -80,7 +80,7 @@ class TMemo : public Gtk::ScrolledWindow {
 
   // Typed into a memo that no file has filled, text is UTF-8, as Linux text files are.
   document::Document document_{text::Encoding::kUtf8};
-  Editor editor_{document_};
+  editing::Editor editor_{document_};
   ViewChoice choice_;
   Gtk::Widget* label_ = nullptr;
   ViewKind view_kind_ = ViewKind::kSmall;

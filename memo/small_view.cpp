@@ -59,18 +59,18 @@ std::string room_to_show(const document::Document& document, std::size_t begin, 
 // What a key does to the text when GTK handles it, for the Editor's grouping: keys that type (an
 // input method's dead keys and compose sequences among them) are typing; a key that edits
 // nothing makes no edit to group.
-EditKind kind_of_key(guint keyval, Gdk::ModifierType state) {
+editing::EditKind kind_of_key(guint keyval, Gdk::ModifierType state) {
   const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
   const bool alt = (state & Gdk::ModifierType::ALT_MASK) != Gdk::ModifierType{};
   const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
   if (keyval == GDK_KEY_BackSpace && !alt) {
-    return EditKind::kDeletingBack;
+    return editing::EditKind::kDeletingBack;
   }
   if ((keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) && !alt) {
     // Shift+Delete cuts.
-    return shift ? EditKind::kOther : EditKind::kDeletingForward;
+    return shift ? editing::EditKind::kOther : editing::EditKind::kDeletingForward;
   }
-  return control || alt ? EditKind::kOther : EditKind::kTyping;
+  return control || alt ? editing::EditKind::kOther : editing::EditKind::kTyping;
 }
 
 bool is_tab(guint keyval) {
@@ -98,7 +98,7 @@ class SmallView::Mirroring {
   SmallView& view_;
 };
 
-SmallView::SmallView(document::Document& document, Editor& editor)
+SmallView::SmallView(document::Document& document, editing::Editor& editor)
     : document_(document), editor_(editor), buffer_(view_.get_buffer()->gobj()) {
   view_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
   view_.set_accepts_tab(false);
@@ -167,7 +167,7 @@ void SmallView::add_key_handling() {
         }
         if (control && !shift && is_tab(keyval)) {
           // The platform's memo takes Ctrl+Tab as a typed tab character.
-          key_kind_ = EditKind::kTyping;
+          key_kind_ = editing::EditKind::kTyping;
           gtk_text_buffer_begin_user_action(buffer_);
           gtk_text_buffer_delete_selection(buffer_, TRUE, TRUE);
           gtk_text_buffer_insert_interactive_at_cursor(buffer_, "\t", 1, TRUE);
@@ -188,7 +188,8 @@ void SmallView::add_key_handling() {
   auto clicks = Gtk::GestureClick::create();
   clicks->set_button(0);
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  clicks->signal_pressed().connect([this](int, double, double) { key_kind_ = EditKind::kOther; });
+  clicks->signal_pressed().connect(
+      [this](int, double, double) { key_kind_ = editing::EditKind::kOther; });
   view_.add_controller(clicks);
 }
 
@@ -199,20 +200,20 @@ void SmallView::add_context_menu() {
   GtkWidget* view = GTK_WIDGET(view_.gobj());
   menu_.emplace(view_, MenuCommands{
                            [this] {
-                             key_kind_ = EditKind::kOther;
+                             key_kind_ = editing::EditKind::kOther;
                              undo_or_redo(false);
                            },
                            [this, view] {
-                             key_kind_ = EditKind::kOther;
+                             key_kind_ = editing::EditKind::kOther;
                              g_signal_emit_by_name(view, "cut-clipboard");
                            },
                            [view] { g_signal_emit_by_name(view, "copy-clipboard"); },
                            [this, view] {
-                             key_kind_ = EditKind::kOther;
+                             key_kind_ = editing::EditKind::kOther;
                              g_signal_emit_by_name(view, "paste-clipboard");
                            },
                            [this] {
-                             key_kind_ = EditKind::kOther;
+                             key_kind_ = editing::EditKind::kOther;
                              gtk_text_buffer_delete_selection(
                                  buffer_, TRUE, gtk_text_view_get_editable(view_.gobj()));
                            },
@@ -265,7 +266,7 @@ void SmallView::show_anew() {
     scroll->set_value(0);
   }
   pending_.reset();
-  key_kind_ = EditKind::kOther;
+  key_kind_ = editing::EditKind::kOther;
   update_actions();
 }
 
@@ -446,7 +447,7 @@ void SmallView::forward_span(std::size_t begin_char, std::size_t end_char,
   const std::unique_ptr<char, decltype(&g_free)> utf8(
       gtk_text_buffer_get_text(buffer_, &start, &end, TRUE), &g_free);
   (void)editor_.replace(document_.byte_of_char(begin_char), document_.byte_of_char(end_char),
-                        utf8.get(), EditKind::kOther);
+                        utf8.get(), editing::EditKind::kOther);
   after_edit();
 }
 

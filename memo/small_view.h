@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "editing/editor.h"
 #include "memo/context_menu.h"
-#include "memo/editor.h"
 #include "memo/view.h"
 
 namespace filemap::memo {
@@ -30,7 +30,7 @@ class SmallView final : public View {
   };
 
  public:
-  SmallView(document::Document& document, Editor& editor);
+  SmallView(document::Document& document, editing::Editor& editor);
   ~SmallView() override;
 
   [[nodiscard]] Gtk::Widget& widget() override { return view_; }
@@ -46,7 +46,7 @@ class SmallView final : public View {
     std::size_t begin;  // bytes in the document
     std::size_t end;
     std::size_t at_char;  // where it was in the view
-    EditKind kind;
+    editing::EditKind kind;
   };
 
   void connect_buffer_handlers();
@@ -90,7 +90,7 @@ class SmallView final : public View {
   class Mirroring;
 
   document::Document& document_;
-  Editor& editor_;
+  editing::Editor& editor_;
   TextView view_;
   GtkTextBuffer* buffer_;
   std::optional<ContextMenu> menu_;
@@ -105,7 +105,7 @@ class SmallView final : public View {
   std::size_t deleting_begin_ = 0;
   std::size_t deleting_end_ = 0;
   // What the key being handled does to the text, for the Editor's grouping.
-  EditKind key_kind_ = EditKind::kOther;
+  editing::EditKind key_kind_ = editing::EditKind::kOther;
 };
 
 }  // namespace filemap::memo

@@ -1,5 +1,6 @@
 #include "memory/run_in_parallel.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -25,6 +26,14 @@ void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& 
     job(k);
   }
   job(0);
+}
+
+std::size_t jobs_for(std::size_t bytes) {
+  constexpr std::size_t kMinRun = std::size_t{1} << 20;
+  constexpr std::size_t kMostThreads = 8;
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+  return std::clamp<std::size_t>(bytes / kMinRun, 1, threads);
 }
 
 }  // namespace filemap::memory

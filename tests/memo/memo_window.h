@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "document/document.h"
-#include "memo/editor.h"
-#include "memo/large_view.h"
-#include "memo/large_view_text.h"
+#include "editing/editor.h"
+#include "memo/large/large_view.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo::testing {
 
@@ -32,7 +32,7 @@ class MemoWindow {
   void type(std::string_view utf8);
 
   document::Document document;
-  Editor editor{document};
+  editing::Editor editor{document};
   Gtk::Window window;
   Gtk::ScrolledWindow scrolled;
   LargeView view{document, editor};

@@ -32,7 +32,7 @@ TEST(ViewInterface, AChangeOfTheSameLengthKeepsCaretSelectionAndScroll) {
   const Glib::RefPtr<Gtk::Adjustment> bar = memo.vadjustment();
   bar->set_value(bar->get_upper() / 2);
   settle_frames();
-  const large::Anchor before = memo.text().scroll().anchor();
+  const editing::Anchor before = memo.text().scroll().anchor();
   const double value = bar->get_value();
   const Selection selected{before.segment.begin + 2, before.segment.begin + 9};
   memo.view.select(selected);

@@ -1,4 +1,4 @@
-#include "memo/large_view_gtype.h"
+#include "memo/large/gtype.h"
 
 #include <initializer_list>
 
@@ -212,10 +212,6 @@ void detach_hooks(GtkWidget* widget) {
 
 GtkAdjustment* vadjustment_of(GtkWidget* widget) {
   return as_large_text(widget)->vadjustment;
-}
-
-GtkAdjustment* hadjustment_of(GtkWidget* widget) {
-  return as_large_text(widget)->hadjustment;
 }
 
 GtkStyleContext* text_style(GtkWidget* widget) {

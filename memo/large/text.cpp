@@ -1,4 +1,4 @@
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 #include <pangomm/context.h>
 
@@ -8,13 +8,14 @@
 
 namespace filemap::memo::large {
 
-LargeText::LargeText(document::Document& document, Editor& editor)
+LargeText::LargeText(document::Document& document, editing::Editor& editor)
     : document_(document),
       editor_(editor),
       widget_(Glib::wrap(GTK_WIDGET(g_object_ref_sink(new_text_widget(*this))))),
       layouts_(*widget_,
                [this](std::size_t bytes, double height) { scroll_.measured(bytes, height); }),
-      scroll_(document_, [this](const Segment& segment) { return segment_height(segment); }) {
+      scroll_(document_,
+              [this](const editing::Segment& segment) { return segment_height(segment); }) {
   vadjustment_set(vadjustment_of(widget_->gobj()));
   set_up_input();
   set_up_menu();
@@ -50,7 +51,7 @@ LargeText::~LargeText() {
   g_object_unref(widget);
 }
 
-double LargeText::segment_height(const Segment& segment) {
+double LargeText::segment_height(const editing::Segment& segment) {
   return layouts_.height(document_, segment);
 }
 
@@ -70,9 +71,8 @@ void LargeText::show_anew() {
 }
 
 void LargeText::show_changed(const document::Change& change) {
-  static_cast<void>(change);
   // Same length: every byte position keeps its place; only the drawn characters change.
-  layouts_.clear();
+  layouts_.forget_overlapping(change.begin, change.begin + change.inserted);
   scroll_.refresh(scroll_.anchor().segment.begin);
   sync_adjustment();
   widget_->queue_draw();
@@ -147,7 +147,7 @@ void LargeText::relayout_keeping_top(const std::function<void()>& relayout) {
     scroll_.place(scroll_.anchor().segment, 0);
     return;
   }
-  const Segment segment = segment_at(document_, *top);
+  const editing::Segment segment = editing::segment_at(document_, *top);
   const auto laid = layouts_.get(document_, segment);
   const Pango::Rectangle row = laid->layout->index_to_pos(display_index(*laid, *top));
   scroll_.place(segment, static_cast<double>(row.get_y()) / PANGO_SCALE);
@@ -191,14 +191,14 @@ void LargeText::after_scroll() {
   widget_->queue_draw();
 }
 
-void LargeText::edit(std::string_view utf8, EditKind kind) {
+void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);
   const std::size_t end = std::max(selection_.anchor, selection_.caret);
   edit_range(begin, end, utf8, kind);
 }
 
 void LargeText::edit_range(std::size_t begin, std::size_t end, std::string_view utf8,
-                           EditKind kind) {
+                           editing::EditKind kind) {
   const document::Change change = editor_.replace(begin, end, utf8, kind);
   const std::size_t caret = change.begin + change.inserted;
   selection_ = {caret, caret};

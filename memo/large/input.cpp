@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo::large {
 
@@ -51,14 +51,14 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
-      edit("\n", EditKind::kTyping);
+      edit("\n", editing::EditKind::kTyping);
       return true;
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:
     case GDK_KEY_ISO_Left_Tab:
       // Tab moves the focus on, as the memo's Tab does; Ctrl+Tab types the tab character.
       if (control && !shift) {
-        edit("\t", EditKind::kTyping);
+        edit("\t", editing::EditKind::kTyping);
         return true;
       }
       return false;
@@ -67,9 +67,10 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
         delete_selection();
       } else if (control) {
         edit_range(word_start_before(selection_.caret), selection_.caret, "",
-                   EditKind::kDeletingBack);
+                   editing::EditKind::kDeletingBack);
       } else if (selection_.caret > 0) {
-        edit_range(char_before(selection_.caret), selection_.caret, "", EditKind::kDeletingBack);
+        edit_range(char_before(selection_.caret), selection_.caret, "",
+                   editing::EditKind::kDeletingBack);
       }
       return true;
     case GDK_KEY_Delete:
@@ -80,9 +81,10 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
         delete_selection();
       } else if (control) {
         edit_range(selection_.caret, word_end_after(selection_.caret), "",
-                   EditKind::kDeletingForward);
+                   editing::EditKind::kDeletingForward);
       } else if (selection_.caret < document_.size_bytes()) {
-        edit_range(selection_.caret, char_after(selection_.caret), "", EditKind::kDeletingForward);
+        edit_range(selection_.caret, char_after(selection_.caret), "",
+                   editing::EditKind::kDeletingForward);
       }
       return true;
     case GDK_KEY_Insert:
@@ -203,7 +205,7 @@ void LargeText::on_commit(std::string_view utf8) {
   std::size_t at = 0;
   while (at < utf8.size()) {
     const auto next = static_cast<std::size_t>(g_utf8_next_char(utf8.data() + at) - utf8.data());
-    edit(utf8.substr(at, next - at), EditKind::kTyping);
+    edit(utf8.substr(at, next - at), editing::EditKind::kTyping);
     at = next;
   }
 }
@@ -226,7 +228,7 @@ void LargeText::lay_preedit() {
   if (preedit_.empty()) {
     layouts_.set_preedit(std::nullopt);
   } else {
-    layouts_.set_preedit(Preedit{segment_at(document_, selection_.caret), selection_.caret,
+    layouts_.set_preedit(Preedit{editing::segment_at(document_, selection_.caret), selection_.caret,
                                  preedit_, preedit_cursor_, preedit_attributes_});
   }
   scroll_.refresh(scroll_.anchor().segment.begin);

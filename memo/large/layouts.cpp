@@ -1,4 +1,4 @@
-#include "memo/large_view_layouts.h"
+#include "memo/large/layouts.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,7 +20,7 @@ LayoutCache::~LayoutCache() {
 }
 
 std::shared_ptr<const Laid> LayoutCache::get(const document::Document& document,
-                                             const Segment& segment) {
+                                             const editing::Segment& segment) {
   ++clock_;
   const auto found = laid_.find(segment.begin);
   if (found != laid_.end() && found->second->segment == segment) {
@@ -29,7 +29,7 @@ std::shared_ptr<const Laid> LayoutCache::get(const document::Document& document,
   }
   auto laid = std::make_shared<Laid>();
   laid->segment = segment;
-  laid->text = display_text(document, segment);
+  laid->text = editing::display_text(document, segment);
   const bool composing = preedit_ && preedit_->segment == segment;
   if (composing) {
     lay_in(*laid);
@@ -92,6 +92,18 @@ void LayoutCache::clear() {
   laid_.clear();
 }
 
+void LayoutCache::forget_overlapping(std::size_t begin, std::size_t end) {
+  std::erase_if(laid_, [&](auto& entry) {
+    const editing::Segment& segment = entry.second->segment;
+    // A segment's bytes run up to where the next one starts, its line break included.
+    if (segment.begin >= end || segment.next <= begin) {
+      return false;
+    }
+    retire(std::move(entry.second));
+    return true;
+  });
+}
+
 void LayoutCache::set_preedit(std::optional<Preedit> preedit) {
   if (preedit_) {
     forget(preedit_->segment);
@@ -102,7 +114,7 @@ void LayoutCache::set_preedit(std::optional<Preedit> preedit) {
   }
 }
 
-void LayoutCache::forget(const Segment& segment) {
+void LayoutCache::forget(const editing::Segment& segment) {
   const auto found = laid_.find(segment.begin);
   if (found != laid_.end()) {
     retire(std::move(found->second));
@@ -113,7 +125,7 @@ void LayoutCache::forget(const Segment& segment) {
 void LayoutCache::lay_in(Laid& laid) const {
   const std::size_t at = preedit_->at - laid.segment.begin;
   const std::uint32_t start = laid.text.display_of_byte[at];
-  lay_in_preedit(laid.text, at, preedit_->utf8);
+  editing::lay_in_preedit(laid.text, at, preedit_->utf8);
   const char* composed = preedit_->utf8.c_str();
   laid.preedit_caret =
       static_cast<int>(start) +

@@ -25,7 +25,6 @@ class WidgetHooks {
 [[nodiscard]] GtkWidget* new_text_widget(WidgetHooks& hooks);
 void detach_hooks(GtkWidget* widget);
 [[nodiscard]] GtkAdjustment* vadjustment_of(GtkWidget* widget);
-[[nodiscard]] GtkAdjustment* hadjustment_of(GtkWidget* widget);
 // The style contexts of the text node (text colour and background) and the selection node.
 [[nodiscard]] GtkStyleContext* text_style(GtkWidget* widget);
 [[nodiscard]] GtkStyleContext* selection_style(GtkWidget* widget);

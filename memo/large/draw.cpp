@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo::large {
 namespace {

@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "document/document.h"
-#include "memo/large_view_segments.h"
+#include "editing/segments.h"
 
-namespace filemap::memo::large {
+namespace filemap::editing {
 
 struct Anchor {
   Segment segment;
@@ -69,4 +69,4 @@ class ScrollModel {
   double measured_height_ = 0;
 };
 
-}  // namespace filemap::memo::large
+}  // namespace filemap::editing

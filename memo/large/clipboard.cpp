@@ -1,8 +1,8 @@
-#include "memo/large_view_clipboard.h"
+#include "memo/large/provider.h"
 
 #include <algorithm>
 
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo::large {
 namespace {
@@ -32,7 +32,7 @@ void LargeText::cut() {
 }
 
 void LargeText::delete_selection() {
-  edit("", EditKind::kOther);
+  edit("", editing::EditKind::kOther);
 }
 
 void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
@@ -49,7 +49,7 @@ void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
       return;
     }
     if (!alive.expired() && !text.empty()) {
-      edit(text.raw(), EditKind::kOther);
+      edit(text.raw(), editing::EditKind::kOther);
     }
   });
 }

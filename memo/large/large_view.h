@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "document/document.h"
-#include "memo/editor.h"
+#include "editing/editor.h"
 #include "memo/view.h"
 
 namespace filemap::memo {
@@ -16,7 +16,7 @@ class LargeText;
 
 class LargeView final : public View {
  public:
-  LargeView(document::Document& document, Editor& editor);
+  LargeView(document::Document& document, editing::Editor& editor);
   ~LargeView() override;
 
   [[nodiscard]] Gtk::Widget& widget() override;

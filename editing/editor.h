@@ -9,7 +9,7 @@
 
 #include "document/document.h"
 
-namespace filemap::memo {
+namespace filemap::editing {
 
 // What made an edit. As GTK 4.8's text view groups them: a word typed is one undo step with the
 // spaces before it, a line break typed is a step alone; a run of Backspace (or Ctrl+Backspace)
@@ -54,4 +54,4 @@ class Editor {
   std::optional<LastEdit> last_;
 };
 
-}  // namespace filemap::memo
+}  // namespace filemap::editing

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "memo/large_view_scroll.h"
+#include "editing/scroll_model.h"
 
-namespace filemap::memo::large {
+namespace filemap::editing {
 namespace {
 
 using document::Document;
@@ -110,4 +110,4 @@ TEST(ScrollModel, AShortTextHasNothingToScroll) {
 }
 
 }  // namespace
-}  // namespace filemap::memo::large
+}  // namespace filemap::editing

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 #include "text/codec.h"
 
 namespace filemap::memo::large {
 namespace {
 
 // Word steps look this far at most, so that a run without spaces is never read to its end.
-constexpr std::size_t kWordReach = 4 * kSegmentStride;
+constexpr std::size_t kWordReach = 4 * editing::kSegmentStride;
 
 // What a word is made of, as GTK's text view judges it through Pango: letters, digits and the
 // marks that go with them; '_' and all punctuation end a word.
@@ -66,7 +66,7 @@ class Characters {
 
 std::vector<LargeText::Place> LargeText::visible() {
   std::vector<Place> places;
-  Segment segment = scroll_.anchor().segment;
+  editing::Segment segment = scroll_.anchor().segment;
   double y = -scroll_.anchor().offset;
   while (true) {
     auto laid = layouts_.get(document_, segment);
@@ -75,7 +75,7 @@ std::vector<LargeText::Place> LargeText::visible() {
     if (y >= height_) {
       break;
     }
-    const auto next = segment_after(document_, segment);
+    const auto next = editing::segment_after(document_, segment);
     if (!next) {
       break;
     }
@@ -90,18 +90,18 @@ int LargeText::display_index(const Laid& laid, std::size_t byte) {
 
 // Where the segment holding `byte` is drawn, if it is within a few screens of the view.
 std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
-  const Segment target = segment_at(document_, byte);
-  const Anchor& anchor = scroll_.anchor();
+  const editing::Segment target = editing::segment_at(document_, byte);
+  const editing::Anchor& anchor = scroll_.anchor();
   const double reach = 3.0 * std::max(height_, 1);
   if (target.begin >= anchor.segment.begin) {
-    Segment segment = anchor.segment;
+    editing::Segment segment = anchor.segment;
     double y = -anchor.offset;
     while (y < reach) {
       if (segment.begin == target.begin) {
         return Place{layouts_.get(document_, segment), y};
       }
       y += segment_height(segment);
-      const auto next = segment_after(document_, segment);
+      const auto next = editing::segment_after(document_, segment);
       if (!next) {
         break;
       }
@@ -109,10 +109,10 @@ std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
     }
     return std::nullopt;
   }
-  Segment segment = anchor.segment;
+  editing::Segment segment = anchor.segment;
   double y = -anchor.offset;
   while (y > -reach) {
-    const auto before = segment_before(document_, segment);
+    const auto before = editing::segment_before(document_, segment);
     if (!before) {
       break;
     }
@@ -192,7 +192,7 @@ void LargeText::keep_caret_in_view() {
         }
       }
     } else {
-      const Segment segment = segment_at(document_, selection_.caret);
+      const editing::Segment segment = editing::segment_at(document_, selection_.caret);
       const auto laid = layouts_.get(document_, segment);
       const Pango::Rectangle row =
           laid->layout->index_to_pos(display_index(*laid, selection_.caret));
@@ -298,7 +298,7 @@ Selection LargeText::word_around(std::size_t byte) const {
 
 // `rows` rows up (negative) or down from the caret's, at the column the movement started in.
 std::size_t LargeText::vertical(std::size_t byte, int rows) {
-  Segment segment = segment_at(document_, byte);
+  editing::Segment segment = editing::segment_at(document_, byte);
   auto laid = layouts_.get(document_, segment);
   int line = 0;
   int x = 0;
@@ -311,7 +311,7 @@ std::size_t LargeText::vertical(std::size_t byte, int rows) {
     line += step;
     rows -= step;
     if (line < 0) {
-      const auto before = segment_before(document_, segment);
+      const auto before = editing::segment_before(document_, segment);
       if (!before) {
         return 0;
       }
@@ -319,7 +319,7 @@ std::size_t LargeText::vertical(std::size_t byte, int rows) {
       laid = layouts_.get(document_, segment);
       line = laid->layout->get_line_count() - 1;
     } else if (line >= laid->layout->get_line_count()) {
-      const auto after = segment_after(document_, segment);
+      const auto after = editing::segment_after(document_, segment);
       if (!after) {
         return document_.size_bytes();
       }
@@ -352,7 +352,7 @@ std::size_t LargeText::vertical(std::size_t byte, int rows) {
 
 // The start or the end of the caret's row on screen.
 std::size_t LargeText::row_edge(std::size_t byte, bool end) {
-  const Segment segment = segment_at(document_, byte);
+  const editing::Segment segment = editing::segment_at(document_, byte);
   const auto laid = layouts_.get(document_, segment);
   int line = 0;
   int x = 0;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo::large {
 

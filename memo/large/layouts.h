@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "document/document.h"
-#include "memo/large_view_segments.h"
+#include "editing/segments.h"
 
 namespace filemap::memo::large {
 
 struct Laid {
-  Segment segment;
-  DisplayText text;
+  editing::Segment segment;
+  editing::DisplayText text;
   Glib::RefPtr<Pango::Layout> layout;
   double height = 0;
   std::uint64_t used = 0;
@@ -32,8 +32,8 @@ struct Laid {
 
 // What an input method is composing, shown in the text at the caret until it commits.
 struct Preedit {
-  Segment segment;     // the caret's
-  std::size_t at = 0;  // the caret's byte
+  editing::Segment segment;  // the caret's
+  std::size_t at = 0;        // the caret's byte
   std::string utf8;
   int cursor = 0;              // in characters of utf8
   Pango::AttrList attributes;  // the input method's, over utf8
@@ -48,8 +48,8 @@ class LayoutCache {
   ~LayoutCache();
 
   [[nodiscard]] std::shared_ptr<const Laid> get(const document::Document& document,
-                                                const Segment& segment);
-  [[nodiscard]] double height(const document::Document& document, const Segment& segment) {
+                                                const editing::Segment& segment);
+  [[nodiscard]] double height(const document::Document& document, const editing::Segment& segment) {
     return get(document, segment)->height;
   }
   // Pango units; 0 before the first allocation.
@@ -57,12 +57,14 @@ class LayoutCache {
   [[nodiscard]] int width() const { return width_; }
   // Everything laid out so far is dropped (the text, its font or its width changed).
   void clear();
+  // The segments holding any of bytes [begin, end) are laid out again when next asked for.
+  void forget_overlapping(std::size_t begin, std::size_t end);
   // The caret's segment is laid out again with this pre-edit in it, or without one.
   void set_preedit(std::optional<Preedit> preedit);
 
  private:
   void retire(std::shared_ptr<const Laid> laid);
-  void forget(const Segment& segment);
+  void forget(const editing::Segment& segment);
   void lay_in(Laid& laid) const;
   bool free_some();
 

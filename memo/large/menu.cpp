@@ -1,4 +1,4 @@
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo::large {
 

@@ -1,10 +1,10 @@
-#include "memo/editor.h"
+#include "editing/editor.h"
 
 #include <string>
 
 #include "text/codec.h"
 
-namespace filemap::memo {
+namespace filemap::editing {
 namespace {
 
 bool is_space(char c) {
@@ -102,4 +102,4 @@ std::optional<document::Change> Editor::redo() {
   return document_.redo();
 }
 
-}  // namespace filemap::memo
+}  // namespace filemap::editing

@@ -1,10 +1,10 @@
-#include "memo/large_view.h"
+#include "memo/large/large_view.h"
 
-#include "memo/large_view_text.h"
+#include "memo/large/text.h"
 
 namespace filemap::memo {
 
-LargeView::LargeView(document::Document& document, Editor& editor)
+LargeView::LargeView(document::Document& document, editing::Editor& editor)
     : text_(std::make_unique<large::LargeText>(document, editor)) {}
 
 LargeView::~LargeView() = default;

@@ -13,7 +13,7 @@
 
 #include "document/document.h"
 
-namespace filemap::memo::large {
+namespace filemap::editing {
 
 // A long line may be cut every kCutBlock bytes from its start: there, if a space lies within
 // kCutLookBack bytes before, only every kSegmentStride bytes, just after that space; if none
@@ -56,4 +56,4 @@ struct DisplayText {
 // its characters map back to `at`, and `at` maps to where the pre-edit starts.
 void lay_in_preedit(DisplayText& shown, std::size_t at, std::string_view preedit);
 
-}  // namespace filemap::memo::large
+}  // namespace filemap::editing

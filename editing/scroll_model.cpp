@@ -1,10 +1,10 @@
-#include "memo/large_view_scroll.h"
+#include "editing/scroll_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace filemap::memo::large {
+namespace filemap::editing {
 
 ScrollModel::ScrollModel(const document::Document& document, Height height)
     : document_(document), height_(std::move(height)) {
@@ -195,4 +195,4 @@ void ScrollModel::refresh(std::size_t top) {
   settle_value();
 }
 
-}  // namespace filemap::memo::large
+}  // namespace filemap::editing

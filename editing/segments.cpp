@@ -1,10 +1,10 @@
-#include "memo/large_view_segments.h"
+#include "editing/segments.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-namespace filemap::memo::large {
+namespace filemap::editing {
 namespace {
 
 struct Line {
@@ -180,4 +180,4 @@ void lay_in_preedit(DisplayText& shown, std::size_t at, std::string_view preedit
   }
 }
 
-}  // namespace filemap::memo::large
+}  // namespace filemap::editing

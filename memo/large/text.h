@@ -1,9 +1,8 @@
 // The large view's widget and all it does: shows the segments that are visible, keeps the
 // caret and the selection, and turns keys, the input method, the mouse and the clipboard into
-// edits through the Editor. Its parts live in files of their own: large_view_text.cpp (state,
-// scrolling, edits), large_view_draw.cpp, large_view_caret.cpp (geometry and caret movement),
-// large_view_input.cpp (keys, input method, mouse, focus, blinking), large_view_clipboard.cpp,
-// large_view_menu.cpp and large_view_accessible.cpp.
+// edits through the Editor. Its parts live in files of their own: text.cpp (state, scrolling,
+// edits), draw.cpp, caret.cpp (geometry and caret movement), input.cpp (keys, input method,
+// mouse, focus, blinking), clipboard.cpp, menu.cpp and accessible.cpp.
 #pragma once
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -21,11 +20,11 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "editing/editor.h"
+#include "editing/scroll_model.h"
 #include "memo/context_menu.h"
-#include "memo/editor.h"
-#include "memo/large_view_gtype.h"
-#include "memo/large_view_layouts.h"
-#include "memo/large_view_scroll.h"
+#include "memo/large/gtype.h"
+#include "memo/large/layouts.h"
 #include "memo/view.h"
 
 namespace filemap::memo::large {
@@ -37,7 +36,7 @@ inline constexpr unsigned kDescriptionDelayMs = 300;
 
 class LargeText final : public WidgetHooks {
  public:
-  LargeText(document::Document& document, Editor& editor);
+  LargeText(document::Document& document, editing::Editor& editor);
   LargeText(const LargeText&) = delete;
   LargeText& operator=(const LargeText&) = delete;
   ~LargeText();
@@ -49,7 +48,7 @@ class LargeText final : public WidgetHooks {
   void select(Selection selection);
 
   // For the tests: where the view stands.
-  [[nodiscard]] const ScrollModel& scroll() const { return scroll_; }
+  [[nodiscard]] const editing::ScrollModel& scroll() const { return scroll_; }
   // Where the caret is drawn, in the widget's pixels, if it is near the view.
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
 
@@ -65,20 +64,21 @@ class LargeText final : public WidgetHooks {
   void allocated(int width, int height) override;
   void vadjustment_set(GtkAdjustment* adjustment) override;
 
-  // large_view_text.cpp: laying out, scrolling, edits.
-  [[nodiscard]] double segment_height(const Segment& segment);
+  // text.cpp: laying out, scrolling, edits.
+  [[nodiscard]] double segment_height(const editing::Segment& segment);
   void check_font();
   void relayout_keeping_top(const std::function<void()>& relayout);
   void sync_adjustment();
   void on_value_changed();
   void after_scroll();
-  void edit(std::string_view utf8, EditKind kind);
-  void edit_range(std::size_t begin, std::size_t end, std::string_view utf8, EditKind kind);
+  void edit(std::string_view utf8, editing::EditKind kind);
+  void edit_range(std::size_t begin, std::size_t end, std::string_view utf8,
+                  editing::EditKind kind);
   void after_edit(const document::Change& change);
   void undo();
   void redo();
 
-  // large_view_caret.cpp: geometry and caret movement.
+  // caret.cpp: geometry and caret movement.
   [[nodiscard]] std::vector<Place> visible();
   [[nodiscard]] std::optional<Place> place_of(std::size_t byte);
   // A point's byte: the gap between characters nearest to it, or the character under it.
@@ -100,7 +100,7 @@ class LargeText final : public WidgetHooks {
   void select_unit_at(std::size_t byte, Unit unit);
   void extend_by_unit(std::size_t byte);
 
-  // large_view_input.cpp
+  // input.cpp
   void set_up_input();
   bool on_key(guint keyval, guint keycode, Gdk::ModifierType state);
   bool on_movement_key(guint keyval, bool control, bool shift);
@@ -118,30 +118,30 @@ class LargeText final : public WidgetHooks {
   bool blink();
   void update_im_location();
 
-  // large_view_clipboard.cpp
+  // clipboard.cpp
   void copy(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
   void cut();
   void paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
   void delete_selection();
   void selection_to_primary();
 
-  // large_view_menu.cpp
+  // menu.cpp
   void set_up_menu();
   void show_menu(double x, double y);
   void enable_actions();
 
-  // large_view_accessible.cpp
+  // accessible.cpp
   void describe_for_screen_readers();
   void describe_soon();
 
   document::Document& document_;
-  Editor& editor_;
+  editing::Editor& editor_;
   Gtk::Widget* widget_ = nullptr;
   GtkAdjustment* vadjustment_ = nullptr;
   gulong value_handler_ = 0;
   bool configuring_ = false;
   LayoutCache layouts_;
-  ScrollModel scroll_;
+  editing::ScrollModel scroll_;
   std::string font_key_;
   int width_ = 0;
   int height_ = 0;

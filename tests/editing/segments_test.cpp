@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "memo/large_view_segments.h"
+#include "editing/segments.h"
 
-namespace filemap::memo::large {
+namespace filemap::editing {
 namespace {
 
 using document::Document;
@@ -170,4 +170,4 @@ TEST(DisplayText, APreeditIsDrawnInTheTextButMapsToTheCaret) {
 }
 
 }  // namespace
-}  // namespace filemap::memo::large
+}  // namespace filemap::editing

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "memo/large_view_clipboard.h"
+#include "memo/large/provider.h"
 
 namespace filemap::memo::large {
 namespace {
