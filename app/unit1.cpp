@@ -1,7 +1,9 @@
 #include "app/unit1.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/fixed.h>
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/tab_order.h"
 #include "app/toolkit/window_position.h"
+#include "memo/barrier.h"
 
 namespace filemap::app {
 namespace {
@@ -62,6 +65,17 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
                required_widget<Gtk::Fixed>(builder, "group_box_client")},
               {Panel1, Panel2}) {
   Memo1->set_labelled_by(*Label1);
+  // The memo runs out of memory inside GTK's calls (a key, a paste, a frame being drawn), where
+  // no box may open: the box opens from the main loop, once however many failures come first.
+  memo::set_out_of_memory_report([this] {
+    if (!out_of_memory_box.connected()) {
+      out_of_memory_box = Glib::signal_idle().connect([this] {
+        memo::barrier("form: the out-of-memory box",
+                      [this] { show_error(*this, error_box_text(std::bad_alloc())); });
+        return false;
+      });
+    }
+  });
   bind_click(*Button1, *this, [this] { Button1Click(); });
   bind_click(*Button2, *this, [this] { OpenFile(); });
   bind_click(*Button3, *this, [this] { CreateMap(); });
@@ -76,6 +90,11 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
   take_dropped_file(*this, *Edit1);
   set_icon_name(kApplicationId);
   open_at(*this, kFormLeft, kFormTop);
+}
+
+TForm1::~TForm1() {
+  memo::set_out_of_memory_report(nullptr);
+  out_of_memory_box.disconnect();
 }
 
 void TForm1::OpenFile() {

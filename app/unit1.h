@@ -29,6 +29,9 @@ class TForm1 : public Gtk::Window {
 
   // For Gtk::Builder::get_widget_derived.
   TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builder);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   Gtk::Frame* GroupBox1;
   Gtk::Entry* Edit1;
@@ -67,6 +70,8 @@ class TForm1 : public Gtk::Window {
 
   // The file Memo1's text was read from, as it was then; nullopt while no file gave the text.
   std::optional<FileVersion> memo_source;
+  // The error box for the memo's running out of memory, while it waits for the main loop.
+  sigc::connection out_of_memory_box;
 };
 
 }  // namespace filemap::app

@@ -6,17 +6,28 @@
 #include <gtkmm/root.h>
 
 #include <algorithm>
+#include <utility>
+
+#include "memo/barrier.h"
 
 namespace filemap::memo {
+namespace {
+
+// An item's command as its action runs it, from GAction's "activate".
+sigc::slot<void()> through_barrier(const char* where, std::function<void()> command) {
+  return [where, command = std::move(command)] { barrier(where, command); };
+}
+
+}  // namespace
 
 ContextMenu::ContextMenu(Gtk::Widget& owner, const MenuCommands& commands)
     : owner_(owner), actions_(Gio::SimpleActionGroup::create()) {
-  actions_->add_action("undo", commands.undo);
-  actions_->add_action("cut", commands.cut);
-  actions_->add_action("copy", commands.copy);
-  actions_->add_action("paste", commands.paste);
-  actions_->add_action("delete", commands.delete_selection);
-  actions_->add_action("select-all", commands.select_all);
+  actions_->add_action("undo", through_barrier("memo menu: undo", commands.undo));
+  actions_->add_action("cut", through_barrier("memo menu: cut", commands.cut));
+  actions_->add_action("copy", through_barrier("memo menu: copy", commands.copy));
+  actions_->add_action("paste", through_barrier("memo menu: paste", commands.paste));
+  actions_->add_action("delete", through_barrier("memo menu: delete", commands.delete_selection));
+  actions_->add_action("select-all", through_barrier("memo menu: select-all", commands.select_all));
   owner_.insert_action_group("memo", actions_);
 
   const Glib::RefPtr<Gio::Menu> menu = Gio::Menu::create();
@@ -39,14 +50,17 @@ ContextMenu::ContextMenu(Gtk::Widget& owner, const MenuCommands& commands)
   popover_->set_halign(Gtk::Align::START);
   // GTK 4.8 leaves the window's focus on the closed menu's item: keys would reach nothing.
   popover_->signal_closed().connect([this] {
-    const Gtk::Root* root = owner_.get_root();
-    const Gtk::Widget* focus = root != nullptr ? root->get_focus() : nullptr;
-    if (focus == nullptr || focus == popover_ || focus->is_ancestor(*popover_)) {
-      owner_.grab_focus();
-    }
+    barrier("memo menu: closed", [&] {
+      const Gtk::Root* root = owner_.get_root();
+      const Gtk::Widget* focus = root != nullptr ? root->get_focus() : nullptr;
+      if (focus == nullptr || focus == popover_ || focus->is_ancestor(*popover_)) {
+        owner_.grab_focus();
+      }
+    });
   });
 
-  clipboard_changed_ = owner_.get_clipboard()->signal_changed().connect([this] { enable_paste(); });
+  clipboard_changed_ = owner_.get_clipboard()->signal_changed().connect(
+      [this] { barrier("memo menu: clipboard changed", [&] { enable_paste(); }); });
   enable(MenuState{});
 }
 

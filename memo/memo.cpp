@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "memo/barrier.h"
 #include "memo/large/large_view.h"
 #include "memo/small_view.h"
 
@@ -86,7 +87,7 @@ TMemo::~TMemo() {
 }
 
 bool TMemo::grab_focus_vfunc() {
-  return view_->widget().grab_focus();
+  return barrier("memo: grab_focus", [&] { return view_->widget().grab_focus(); });
 }
 
 TMemo::ViewKind TMemo::kind_for_text() const {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "memo/address_room.h"
+#include "memo/barrier.h"
 #include "text/codec.h"
 
 namespace filemap::memo {
@@ -114,10 +115,12 @@ SmallView::SmallView(document::Document& document, editing::Editor& editor)
 }
 
 void SmallView::TextView::size_allocate_vfunc(int width, int height, int baseline) {
-  Gtk::TextView::size_allocate_vfunc(width, height, baseline);
-  if (allocated) {
-    allocated();
-  }
+  barrier("small view: size_allocate", [&] {
+    Gtk::TextView::size_allocate_vfunc(width, height, baseline);
+    if (allocated) {
+      allocated();
+    }
+  });
 }
 
 SmallView::~SmallView() {
@@ -150,7 +153,9 @@ void SmallView::connect_buffer_handlers() {
 }
 
 void SmallView::lay_out_in_this_frame(GtkTextBuffer*, gpointer self) {
-  gtk_widget_queue_allocate(GTK_WIDGET(static_cast<SmallView*>(self)->view_.gobj()));
+  barrier("small view: changed", [&] {
+    gtk_widget_queue_allocate(GTK_WIDGET(static_cast<SmallView*>(self)->view_.gobj()));
+  });
 }
 
 void SmallView::add_key_handling() {
@@ -159,28 +164,35 @@ void SmallView::add_key_handling() {
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
       [this](guint keyval, guint, Gdk::ModifierType state) {
-        const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
-        const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
-        if (control && (keyval == GDK_KEY_z || keyval == GDK_KEY_Z)) {
-          undo_or_redo(shift);
-          return true;
-        }
-        if (control && !shift && is_tab(keyval)) {
-          // The platform's memo takes Ctrl+Tab as a typed tab character.
-          key_kind_ = editing::EditKind::kTyping;
-          gtk_text_buffer_begin_user_action(buffer_);
-          gtk_text_buffer_delete_selection(buffer_, TRUE, TRUE);
-          gtk_text_buffer_insert_interactive_at_cursor(buffer_, "\t", 1, TRUE);
-          gtk_text_buffer_end_user_action(buffer_);
-          gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
-          return true;
-        }
-        if (keyval == GDK_KEY_Menu || (shift && !control && keyval == GDK_KEY_F10)) {
-          show_menu(std::nullopt);
-          return true;
-        }
-        key_kind_ = kind_of_key(keyval, state);
-        return false;
+        // A key whose work failed is still taken: GTK's own binding is not to do it again.
+        return barrier(
+            "small view: key",
+            [&] {
+              const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
+              const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
+              if (control && (keyval == GDK_KEY_z || keyval == GDK_KEY_Z)) {
+                undo_or_redo(shift);
+                return true;
+              }
+              if (control && !shift && is_tab(keyval)) {
+                // The platform's memo takes Ctrl+Tab as a typed tab character.
+                key_kind_ = editing::EditKind::kTyping;
+                gtk_text_buffer_begin_user_action(buffer_);
+                gtk_text_buffer_delete_selection(buffer_, TRUE, TRUE);
+                gtk_text_buffer_insert_interactive_at_cursor(buffer_, "\t", 1, TRUE);
+                gtk_text_buffer_end_user_action(buffer_);
+                gtk_text_view_scroll_mark_onscreen(view_.gobj(),
+                                                   gtk_text_buffer_get_insert(buffer_));
+                return true;
+              }
+              if (keyval == GDK_KEY_Menu || (shift && !control && keyval == GDK_KEY_F10)) {
+                show_menu(std::nullopt);
+                return true;
+              }
+              key_kind_ = kind_of_key(keyval, state);
+              return false;
+            },
+            true);
       },
       false);
   view_.add_controller(keys);
@@ -188,8 +200,9 @@ void SmallView::add_key_handling() {
   auto clicks = Gtk::GestureClick::create();
   clicks->set_button(0);
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  clicks->signal_pressed().connect(
-      [this](int, double, double) { key_kind_ = editing::EditKind::kOther; });
+  clicks->signal_pressed().connect([this](int, double, double) {
+    barrier("small view: press", [&] { key_kind_ = editing::EditKind::kOther; });
+  });
   view_.add_controller(clicks);
 }
 
@@ -224,9 +237,11 @@ void SmallView::add_context_menu() {
   clicks->set_button(GDK_BUTTON_SECONDARY);
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   clicks->signal_pressed().connect([this, clicks = clicks.get()](int, double x, double y) {
-    clicks->set_state(Gtk::EventSequenceState::CLAIMED);
-    view_.grab_focus();
-    show_menu(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+    barrier("small view: menu press", [&] {
+      clicks->set_state(Gtk::EventSequenceState::CLAIMED);
+      view_.grab_focus();
+      show_menu(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+    });
   });
   view_.add_controller(clicks);
   update_actions();
@@ -320,13 +335,15 @@ void SmallView::show_changed(const document::Change& change) {
   restore_.disconnect();
   restore_ = Glib::signal_idle().connect(
       [this, caret, bound, top] {
-        const Mirroring mirroring(*this);
-        const GtkTextIter caret_iter = iter_at(buffer_, caret);
-        const GtkTextIter bound_iter = iter_at(buffer_, bound);
-        gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
-        if (const auto adjustment = view_.get_vadjustment()) {
-          adjustment->set_value(top);
-        }
+        barrier("small view: restoring the caret", [&] {
+          const Mirroring mirroring(*this);
+          const GtkTextIter caret_iter = iter_at(buffer_, caret);
+          const GtkTextIter bound_iter = iter_at(buffer_, bound);
+          gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
+          if (const auto adjustment = view_.get_vadjustment()) {
+            adjustment->set_value(top);
+          }
+        });
         return false;
       },
       Glib::PRIORITY_LOW);
@@ -453,44 +470,53 @@ void SmallView::forward_span(std::size_t begin_char, std::size_t end_char,
 
 void SmallView::keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
                              int length, gpointer self) {
-  const text::Encoding encoding = static_cast<SmallView*>(self)->document_.encoding();
-  const std::string_view utf8(inserted, static_cast<std::size_t>(length));
-  if (text::can_hold(utf8, encoding)) {
-    return;
-  }
-  g_signal_stop_emission_by_name(buffer, "insert-text");
-  // The iterator is the inserter's own: it must end up after the text, as the default leaves it.
-  // The filtered insertion reaches the document through its own emission.
-  const std::string filtered = text::filter_insertion(utf8, encoding);
-  gtk_text_buffer_insert(buffer, position, filtered.data(), static_cast<int>(filtered.size()));
+  barrier("small view: insert-text filter", [&] {
+    const text::Encoding encoding = static_cast<SmallView*>(self)->document_.encoding();
+    const std::string_view utf8(inserted, static_cast<std::size_t>(length));
+    if (text::can_hold(utf8, encoding)) {
+      return;
+    }
+    g_signal_stop_emission_by_name(buffer, "insert-text");
+    // The iterator is the inserter's own: it must end up after the text, as the default leaves it.
+    // The filtered insertion reaches the document through its own emission.
+    const std::string filtered = text::filter_insertion(utf8, encoding);
+    gtk_text_buffer_insert(buffer, position, filtered.data(), static_cast<int>(filtered.size()));
+  });
 }
 
 void SmallView::forward_insertion_handler(GtkTextBuffer*, GtkTextIter* end, const char* inserted,
                                           int length, gpointer self) {
-  const auto chars = static_cast<std::size_t>(g_utf8_strlen(inserted, length));
-  static_cast<SmallView*>(self)->forward_insertion(offset_of(end) - chars,
-                                                   {inserted, static_cast<std::size_t>(length)});
+  barrier("small view: insert-text", [&] {
+    const auto chars = static_cast<std::size_t>(g_utf8_strlen(inserted, length));
+    static_cast<SmallView*>(self)->forward_insertion(offset_of(end) - chars,
+                                                     {inserted, static_cast<std::size_t>(length)});
+  });
 }
 
 void SmallView::note_deletion_handler(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end,
                                       gpointer self) {
-  static_cast<SmallView*>(self)->note_deletion(offset_of(start), offset_of(end));
+  barrier("small view: delete-range",
+          [&] { static_cast<SmallView*>(self)->note_deletion(offset_of(start), offset_of(end)); });
 }
 
 void SmallView::forward_deletion_handler(GtkTextBuffer*, GtkTextIter*, GtkTextIter*,
                                          gpointer self) {
-  static_cast<SmallView*>(self)->forward_deletion();
+  barrier("small view: delete-range done",
+          [&] { static_cast<SmallView*>(self)->forward_deletion(); });
 }
 
 void SmallView::user_action_began(GtkTextBuffer*, gpointer self) {
-  ++static_cast<SmallView*>(self)->user_action_depth_;
+  barrier("small view: begin-user-action",
+          [&] { ++static_cast<SmallView*>(self)->user_action_depth_; });
 }
 
 void SmallView::user_action_ended(GtkTextBuffer*, gpointer self) {
-  auto* view = static_cast<SmallView*>(self);
-  if (--view->user_action_depth_ == 0) {
-    view->flush_pending();
-  }
+  barrier("small view: end-user-action", [&] {
+    auto* view = static_cast<SmallView*>(self);
+    if (--view->user_action_depth_ == 0) {
+      view->flush_pending();
+    }
+  });
 }
 
 }  // namespace filemap::memo

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "memo/barrier.h"
 #include "memo/large/text.h"
 
 namespace filemap::memo::large {
@@ -28,7 +29,7 @@ void LargeText::describe_soon() {
   if (!describing_.connected()) {
     describing_ = Glib::signal_timeout().connect(
         [this] {
-          describe_for_screen_readers();
+          barrier("large view: description", [&] { describe_for_screen_readers(); });
           return false;
         },
         kDescriptionDelayMs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "memo/barrier.h"
 #include "memo/large/text.h"
 
 namespace filemap::memo::large {
@@ -37,8 +38,8 @@ void LargeText::delete_selection() {
 
 void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
   // The view may be gone before the text arrives.
-  clipboard->read_text_async([this, clipboard, alive = std::weak_ptr<int>(lifetime_)](
-                                 const Glib::RefPtr<Gio::AsyncResult>& result) {
+  const auto pasted = [this, clipboard, alive = std::weak_ptr<int>(lifetime_)](
+                          const Glib::RefPtr<Gio::AsyncResult>& result) {
     Glib::ustring text;
     if (alive.expired()) {
       return;
@@ -51,6 +52,9 @@ void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
     if (!alive.expired() && !text.empty()) {
       edit(text.raw(), editing::EditKind::kOther);
     }
+  };
+  clipboard->read_text_async([pasted](const Glib::RefPtr<Gio::AsyncResult>& result) {
+    barrier("large view: paste", [&] { pasted(result); });
   });
 }
 

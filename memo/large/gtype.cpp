@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "memo/barrier.h"
+
 namespace filemap::memo::large {
 namespace {
 
@@ -74,7 +76,7 @@ void replace_adjustment(LargeText* self, GtkAdjustment** slot, GtkAdjustment* ad
   }
   *slot = adjustment;
   if (slot == &self->vadjustment && self->hooks != nullptr) {
-    self->hooks->vadjustment_set(adjustment);
+    barrier("large view: vadjustment", [&] { self->hooks->vadjustment_set(adjustment); });
   }
 }
 
@@ -136,7 +138,8 @@ void large_text_finalize(GObject* object) {
 void large_text_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   LargeText* self = as_large_text(widget);
   if (self->hooks != nullptr) {
-    self->hooks->snapshot(snapshot);
+    // A frame that fails draws no more of itself; the next one tries again.
+    barrier("large view: snapshot", [&] { self->hooks->snapshot(snapshot); });
   }
 }
 
@@ -145,7 +148,8 @@ void large_text_size_allocate(GtkWidget* widget, int width, int height, int /*ba
   // Nothing scrolls sideways: lines wrap at the width.
   gtk_adjustment_configure(self->hadjustment, 0, 0, width, 1, width, width);
   if (self->hooks != nullptr) {
-    self->hooks->allocated(width, height);
+    // The view keeps what it had laid out last.
+    barrier("large view: size_allocate", [&] { self->hooks->allocated(width, height); });
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "memo/barrier.h"
 #include "memo/large/text.h"
 
 namespace filemap::memo::large {
@@ -10,33 +11,49 @@ namespace filemap::memo::large {
 void LargeText::set_up_input() {
   im_ = gtk_im_multicontext_new();
   gtk_im_context_set_client_widget(im_, widget_->gobj());
-  g_signal_connect_swapped(
-      im_, "commit", G_CALLBACK(+[](LargeText* self, const char* utf8) { self->on_commit(utf8); }),
-      this);
-  const auto preedit_changed = +[](LargeText* self) { self->on_preedit_changed(); };
+  g_signal_connect_swapped(im_, "commit", G_CALLBACK(+[](LargeText* self, const char* utf8) {
+                             barrier("large view: input method commit",
+                                     [&] { self->on_commit(utf8); });
+                           }),
+                           this);
+  const auto preedit_changed = +[](LargeText* self) {
+    barrier("large view: input method pre-edit", [&] { self->on_preedit_changed(); });
+  };
   g_signal_connect_swapped(im_, "preedit-changed", G_CALLBACK(preedit_changed), this);
   g_signal_connect_swapped(im_, "preedit-end", G_CALLBACK(preedit_changed), this);
 
   keys_ = Gtk::EventControllerKey::create();
   // Keys go through the input method first: dead keys, compose and typed characters.
   gtk_event_controller_key_set_im_context(keys_->gobj(), im_);
-  keys_->signal_key_pressed().connect(sigc::mem_fun(*this, &LargeText::on_key), false);
+  keys_->signal_key_pressed().connect(
+      [this](guint keyval, guint keycode, Gdk::ModifierType state) {
+        // A key whose work failed is still taken: no other handler is to do it again.
+        return barrier(
+            "large view: key", [&] { return on_key(keyval, keycode, state); }, true);
+      },
+      false);
   widget_->add_controller(keys_);
 
   focus_ = Gtk::EventControllerFocus::create();
-  focus_->signal_enter().connect([this] { on_focus(true); });
-  focus_->signal_leave().connect([this] { on_focus(false); });
+  focus_->signal_enter().connect(
+      [this] { barrier("large view: focus in", [&] { on_focus(true); }); });
+  focus_->signal_leave().connect(
+      [this] { barrier("large view: focus out", [&] { on_focus(false); }); });
   widget_->add_controller(focus_);
 
   clicks_ = Gtk::GestureClick::create();
   clicks_->set_button(0);
-  clicks_->signal_pressed().connect(sigc::mem_fun(*this, &LargeText::on_press));
+  clicks_->signal_pressed().connect([this](int count, double x, double y) {
+    barrier("large view: press", [&] { on_press(count, x, y); });
+  });
   widget_->add_controller(clicks_);
 
   drags_ = Gtk::GestureDrag::create();
   drags_->set_button(GDK_BUTTON_PRIMARY);
-  drags_->signal_drag_update().connect(sigc::mem_fun(*this, &LargeText::on_drag));
-  drags_->signal_drag_end().connect([this](double, double) { on_drag_end(); });
+  drags_->signal_drag_update().connect(
+      [this](double dx, double dy) { barrier("large view: drag", [&] { on_drag(dx, dy); }); });
+  drags_->signal_drag_end().connect(
+      [this](double, double) { barrier("large view: drag end", [&] { on_drag_end(); }); });
   widget_->add_controller(drags_);
 }
 
@@ -278,8 +295,8 @@ void LargeText::on_drag(double dx, double dy) {
   drag_y_ = press_y_ + dy;
   const bool outside = drag_y_ < 0 || drag_y_ >= height_;
   if (outside && !auto_scrolling_.connected()) {
-    auto_scrolling_ =
-        Glib::signal_timeout().connect(sigc::mem_fun(*this, &LargeText::auto_scroll), 50);
+    auto_scrolling_ = Glib::signal_timeout().connect(
+        [this] { return barrier("large view: auto-scroll", [&] { return auto_scroll(); }); }, 50);
   }
   extend_by_unit(byte_at(drag_x_, std::clamp(drag_y_, 0.0, std::max(height_ - 1.0, 0.0))));
 }
@@ -333,8 +350,9 @@ int LargeText::blink_cycle_ms() const {
 }
 
 void LargeText::schedule_blink(int delay_ms) {
-  blinking_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LargeText::blink),
-                                             static_cast<unsigned>(delay_ms));
+  blinking_ = Glib::signal_timeout().connect(
+      [this] { return barrier("large view: caret blink", [&] { return blink(); }); },
+      static_cast<unsigned>(delay_ms));
 }
 
 bool LargeText::blink() {

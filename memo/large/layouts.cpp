@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "memo/barrier.h"
+
 namespace filemap::memo::large {
 namespace {
 
@@ -135,8 +137,9 @@ void LayoutCache::lay_in(Laid& laid) const {
 void LayoutCache::retire(std::shared_ptr<const Laid> laid) {
   retired_.push_back(std::move(laid));
   if (!freeing_.connected()) {
-    freeing_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &LayoutCache::free_some),
-                                           Glib::PRIORITY_LOW);
+    freeing_ = Glib::signal_idle().connect(
+        [this] { return barrier("large view: freeing layouts", [&] { return free_some(); }); },
+        Glib::PRIORITY_LOW);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "memo/barrier.h"
 #include "memo/large/provider.h"
 
 namespace filemap::memo::large {
@@ -47,6 +48,19 @@ struct Writing {
 
 void write_next(GTask* task);
 
+// Runs a step of a reader's copy; a step that throws (no room to decode a block) ends the copy
+// with an error: the task is always finished.
+template <typename Step>
+void step_or_fail(const char* where, GTask* task, Step&& step) {
+  if (!barrier(where, [&] {
+        step();
+        return true;
+      })) {
+    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "The copy could not be made");
+    g_object_unref(task);
+  }
+}
+
 void block_written(GObject* stream, GAsyncResult* result, gpointer data) {
   auto* task = static_cast<GTask*>(data);
   GError* error = nullptr;
@@ -55,7 +69,7 @@ void block_written(GObject* stream, GAsyncResult* result, gpointer data) {
     g_object_unref(task);
     return;
   }
-  write_next(task);
+  step_or_fail("clipboard: a block of the copy", task, [&] { write_next(task); });
 }
 
 void write_next(GTask* task) {
@@ -97,15 +111,17 @@ void text_provider_write_mime_type_async(GdkContentProvider* provider, const cha
     g_object_unref(task);
     return;
   }
-  auto* self = as_provider(provider);
-  g_task_set_task_data(task,
-                       new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}},
-                       [](gpointer writing) {
-                         auto* state = static_cast<Writing*>(writing);
-                         g_object_unref(state->stream);
-                         delete state;
-                       });
-  write_next(task);
+  step_or_fail("clipboard: starting the copy", task, [&] {
+    auto* self = as_provider(provider);
+    g_task_set_task_data(task,
+                         new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}},
+                         [](gpointer writing) {
+                           auto* state = static_cast<Writing*>(writing);
+                           g_object_unref(state->stream);
+                           delete state;
+                         });
+    write_next(task);
+  });
 }
 
 gboolean text_provider_write_mime_type_finish(GdkContentProvider* /*provider*/,
@@ -116,9 +132,18 @@ gboolean text_provider_write_mime_type_finish(GdkContentProvider* /*provider*/,
 // Asked for a string inside the program (a paste into itself), the text is decoded at once.
 gboolean text_provider_get_value(GdkContentProvider* provider, GValue* value, GError** error) {
   if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
-    const auto* self = as_provider(provider);
-    g_value_set_string(value, decoded(*self->snapshot, self->begin, self->end).c_str());
-    return TRUE;
+    const gboolean set = barrier(
+        "clipboard: the copy as a string",
+        [&] {
+          const auto* self = as_provider(provider);
+          g_value_set_string(value, decoded(*self->snapshot, self->begin, self->end).c_str());
+          return TRUE;
+        },
+        FALSE);
+    if (set == FALSE) {
+      g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "The copy could not be made");
+    }
+    return set;
   }
   return GDK_CONTENT_PROVIDER_CLASS(text_provider_parent_class)->get_value(provider, value, error);
 }

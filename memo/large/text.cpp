@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "memo/barrier.h"
+
 namespace filemap::memo::large {
 
 LargeText::LargeText(document::Document& document, editing::Editor& editor)
@@ -159,9 +161,11 @@ void LargeText::vadjustment_set(GtkAdjustment* adjustment) {
     g_object_unref(vadjustment_);
   }
   vadjustment_ = GTK_ADJUSTMENT(g_object_ref(adjustment));
-  value_handler_ = g_signal_connect_swapped(
-      adjustment, "value-changed", G_CALLBACK(+[](LargeText* self) { self->on_value_changed(); }),
-      this);
+  value_handler_ =
+      g_signal_connect_swapped(adjustment, "value-changed", G_CALLBACK(+[](LargeText* self) {
+                                 barrier("large view: scroll", [&] { self->on_value_changed(); });
+                               }),
+                               this);
   sync_adjustment();
 }
 
