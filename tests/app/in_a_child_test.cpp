@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/spawn.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "app/shown.h"
 #include "form_harness.h"
+#include "x_server.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -109,6 +111,49 @@ TEST_F(InAChild, DISABLED_MapAFileWhoseTextCannotBeHad) {
   EXPECT_EQ(memo_text(), "before");
   EXPECT_NE(form->mapped_file.MapView, nullptr) << "the new view stays mapped";
   EXPECT_EQ(form->mapped_file.view_length, text.size());
+}
+
+TEST(InAParent, APasteTheMemoHasNoRoomForIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator dies under an address-space limit";
+#endif
+  setenv("MALLOC_ARENA_MAX", "1", 1);
+  run_in_a_child("PasteWhatTheMemoHasNoRoomFor");
+  unsetenv("MALLOC_ARENA_MAX");
+}
+
+// Ctrl+V in the memo's own view: the clipboard's text fits in what is left of the address space,
+// and so do the copies GDK makes to hand it over (three at once), but not the document's own.
+TEST_F(InAChild, DISABLED_PasteWhatTheMemoHasNoRoomFor) {
+  ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 1 << 20), 1);
+  form->Memo1->set_view_choice(TMemo::only(TMemo::ViewKind::kLarge));
+  form->Memo1->set_document(document::Document::from_bytes(text::Encoding::kUtf8, "before"));
+  ASSERT_TRUE(focus_window(*form));
+  form->Memo1->view().grab_focus();
+  constexpr std::size_t kLength = std::size_t{64} << 20;
+  {
+    std::string text;
+    while (text.size() < kLength) {
+      text += "Строка текста: many words of a line, 0123456789\n";
+    }
+    form->Memo1->get_clipboard()->set_text(text);
+  }
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  const rlimit limit{virtual_size() + kLength * 7 / 2, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+
+  press_key(*form, GDK_KEY_v, kControl);
+
+  ASSERT_TRUE(run_until([] { return !message_boxes().empty(); }));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &unlimited), 0);
+  expect_box("Out of memory.", Gtk::MessageType::ERROR);
+  EXPECT_EQ(memo_text(), "before");
+  EXPECT_EQ(form->Memo1->selection(), (memo::Selection{0, 0}));
+  // The memo goes on taking edits where its caret was.
+  ASSERT_TRUE(focus_window(*form));
+  form->Memo1->view().grab_focus();
+  type_text(*form, "a");
+  EXPECT_EQ(memo_text(), "abefore");
 }
 
 }  // namespace
