@@ -366,7 +366,13 @@ void SmallView::undo_or_redo(bool redo) {
   flush_pending();
   const auto change = redo ? editor_.redo() : editor_.undo();
   if (change) {
-    mirror(*change);
+    try {
+      mirror(*change);
+    } catch (const std::bad_alloc&) {
+      // No room to show the step: the document goes back to what the view shows.
+      (void)(redo ? editor_.undo() : editor_.redo());
+      throw;
+    }
     const Mirroring mirroring(*this);
     std::size_t caret_at = change->begin + change->inserted;
     while (!document_.is_char_boundary(caret_at)) {
