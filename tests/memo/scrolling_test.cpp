@@ -36,6 +36,11 @@ void drag_thumb(MemoWindow& memo, double share) {
   Gtk::Scrollbar& bar = *memo.scrolled.get_vscrollbar();
   Gtk::Widget* thumb = slider_of(bar);
   ASSERT_NE(thumb, nullptr);
+  // The thumb placed for the text's range: shown, shorter than the bar.
+  ASSERT_TRUE(filemap::testing::run_until([&] {
+    return thumb->get_mapped() && thumb->get_height() > 0 &&
+           thumb->get_height() < bar.get_height() / 2;
+  }));
   graphene_rect_t box{};
   ASSERT_TRUE(gtk_widget_compute_bounds(thumb->gobj(), GTK_WIDGET(bar.gobj()), &box));
   const double x = box.origin.x + box.size.width / 2;
