@@ -50,14 +50,22 @@ class MemoScrollEnds : public MemoBehaviour {
 };
 
 TEST_P(MemoScrollEnds, TheThumbAtAnEndShowsThatEnd) {
-  // A wide first letter, so that a click at the row's start lands before it.
+  // Words of narrow letters, many bytes a row, around empty lines; a wide first letter, so that
+  // a click at the row's start lands before it.
+  const auto words = [](int count) {
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+      line += "iiiiiii ";
+    }
+    return line + "\n";
+  };
   std::string text = "W";
   for (int i = 0; i < 20; ++i) {
-    text += std::string(300, 'i') + "\n";
+    text += words(40);
   }
   text += std::string(1500, '\n');
   for (int i = 0; i < 50; ++i) {
-    text += std::string(8000, 'i') + "\n";
+    text += words(1000);
   }
   text += "the last line";
   set(text);
