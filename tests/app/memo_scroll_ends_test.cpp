@@ -43,7 +43,8 @@ class MemoScrollEnds : public MemoBehaviour {
     graphene_rect_t box{};
     ASSERT_TRUE(gtk_widget_compute_bounds(thumb->gobj(), GTK_WIDGET(bar.gobj()), &box));
     const double x = box.origin.x + box.size.width / 2;
-    const double to = box.size.height / 2 + share * (bar.get_height() - box.size.height);
+    const double thumb_height = box.size.height;
+    const double to = thumb_height / 2 + share * (bar.get_height() - thumb_height);
     drag(*form, bar, {x, box.origin.y + box.size.height / 2}, {x, to});
     flush_events();
   }
