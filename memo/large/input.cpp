@@ -21,6 +21,7 @@ void LargeText::set_up_input() {
   };
   g_signal_connect_swapped(im_, "preedit-changed", G_CALLBACK(preedit_changed), this);
   g_signal_connect_swapped(im_, "preedit-end", G_CALLBACK(preedit_changed), this);
+  set_up_surrounding();
 
   keys_ = Gtk::EventControllerKey::create();
   // Keys go through the input method first: dead keys, compose and typed characters.

@@ -2,7 +2,8 @@
 // caret and the selection, and turns keys, the input method, the mouse and the clipboard into
 // edits through the Editor. Its parts live in files of their own: text.cpp (state, scrolling,
 // edits), draw.cpp, caret.cpp (geometry and caret movement), input.cpp (keys, input method,
-// mouse, focus, blinking), clipboard.cpp, menu.cpp and accessible.cpp.
+// mouse, focus, blinking), surrounding.cpp (the text around the caret that input methods read
+// and delete), clipboard.cpp, menu.cpp and accessible.cpp.
 #pragma once
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -51,6 +52,10 @@ class LargeText final : public WidgetHooks {
   [[nodiscard]] const editing::ScrollModel& scroll() const { return scroll_; }
   // Where the caret is drawn, in the widget's pixels, if it is near the view.
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
+  // The input method's context, as the view's keys reach it.
+  [[nodiscard]] GtkIMContext* input_method() { return im_; }
+  // Whether the caret is still to blink (it stops after gtk-cursor-blink-timeout).
+  [[nodiscard]] bool blinking() const { return blinking_.connected(); }
 
  private:
   enum class Unit { kCharacter, kWord, kLine };
@@ -117,6 +122,13 @@ class LargeText final : public WidgetHooks {
   void schedule_blink(int delay_ms);
   bool blink();
   void update_im_location();
+
+  // surrounding.cpp
+  void set_up_surrounding();
+  // The character boundary nearest to `position` on the way to `toward`.
+  [[nodiscard]] std::size_t boundary_toward(std::size_t position, std::size_t toward) const;
+  void give_surrounding();
+  void delete_surrounding(int offset, int n_chars);
 
   // clipboard.cpp
   void copy(const Glib::RefPtr<Gdk::Clipboard>& clipboard);

@@ -222,6 +222,19 @@ TEST_P(MemoEditing, TabAndShiftTabMoveTheFocusOn) {
   EXPECT_EQ(bytes(), "text");
 }
 
+// Ctrl+Tab belongs to the memo, which types a tab; Ctrl+Shift+Tab goes back as Shift+Tab does,
+// as GTK's text view takes it.
+TEST_P(MemoEditing, CtrlShiftTabMovesTheFocusBackAndTypesNothing) {
+  set("text");
+  press(GDK_KEY_Tab, kControl | kShift);
+  EXPECT_EQ(form->get_focus(), form->Button2);
+  press(GDK_KEY_Tab);
+  EXPECT_TRUE(form->Memo1->view().has_focus());
+  press(GDK_KEY_Tab, kControl | kShift);
+  EXPECT_EQ(form->get_focus(), form->Button2);
+  EXPECT_EQ(bytes(), "text");
+}
+
 // A windows-1251 text keeps what it can hold: what it cannot becomes '?'.
 TEST_P(MemoEditing, CharactersTheEncodingCannotHoldBecomeQuestionMarks) {
   show("\xC0\xE1");

@@ -99,6 +99,48 @@ TEST_F(ScrollModelTest, TheEstimateFollowsWhatWasMeasured) {
   EXPECT_NEAR(model.upper() / from_metrics, 2.0, 0.05);
 }
 
+// The bar's ends mean the text's ends and nothing else, also where the text is far taller than
+// its estimate: its first and last tenth here are.
+TEST(ScrollModel, TheBarStandsAtAnEndOnlyWhileTheViewShowsThatEnd) {
+  const Document document = Document::from_bytes(text::Encoding::kUtf8, lines(3000));
+  const std::size_t head = document.size_bytes() / 10;
+  const std::size_t tail = document.size_bytes() - head;
+  ScrollModel model(document, [head, tail](const Segment& segment) {
+    return segment.begin < head || segment.begin >= tail ? 300.0 : rows_of(segment);
+  });
+  model.set_page(300);
+  const auto expect_ends_agree = [&model](const char* how, int step) {
+    const double last = model.upper() - model.page();
+    EXPECT_EQ(model.value() <= 0, model.at_start()) << how << ", step " << step;
+    EXPECT_EQ(model.value() >= last, model.at_end()) << how << ", step " << step;
+  };
+  const struct {
+    const char* how;
+    double from;  // a share of the bar's range
+    double pixels;
+  } walks[] = {{"down from the middle", 0.5, 270}, {"up from the middle", 0.5, -270}};
+  for (const auto& walk : walks) {
+    model.move_to(walk.from * (model.upper() - model.page()));
+    for (int step = 0; step < 2000 && !model.at_start() && !model.at_end(); ++step) {
+      model.scroll_by(walk.pixels);
+      expect_ends_agree(walk.how, step);
+    }
+    EXPECT_TRUE(walk.pixels > 0 ? model.at_end() : model.at_start()) << walk.how;
+  }
+  // From inside, the bar put at an end shows that end.
+  model.move_to(0.5 * (model.upper() - model.page()));
+  model.move_to(model.upper() - model.page());
+  EXPECT_TRUE(model.at_end());
+  // Segments measured since change the estimate: the bar stays at the end all the same.
+  model.measured(1000, 50'000);
+  EXPECT_DOUBLE_EQ(model.value(), model.upper() - model.page());
+  model.move_to(0.5 * (model.upper() - model.page()));
+  model.move_to(0);
+  EXPECT_TRUE(model.at_start());
+  model.measured(1000, 50'000);
+  EXPECT_EQ(model.value(), 0);
+}
+
 TEST(ScrollModel, AShortTextHasNothingToScroll) {
   const Document document = Document::from_bytes(text::Encoding::kUtf8, "one\ntwo\n");
   ScrollModel model(document, rows_of);

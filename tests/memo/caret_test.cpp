@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <gtkmm/settings.h>
 
-#include <chrono>
 #include <optional>
 
 #include "tests/app/window_picture.h"
@@ -83,16 +82,14 @@ TEST_F(CaretTest, BlinksThenStaysAfterTheBlinkTimeout) {
   settings_->property_gtk_cursor_blink_timeout() = 1;
   MemoWindow memo(Encoding::kUtf8, " ");
   memo.key(GDK_KEY_Home, kControl);
-  const auto moved = std::chrono::steady_clock::now();
   EXPECT_TRUE(filemap::testing::run_until([&] { return caret_drawn(memo) == false; }))
       << "the caret never blinked off";
-  // Past the timeout it shows for good.
-  filemap::testing::run_until(
-      [&] { return std::chrono::steady_clock::now() - moved > std::chrono::milliseconds(1500); });
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(caret_drawn(memo), true) << "still blinking, look " << i;
-    filemap::testing::run_until([] { return false; }, std::chrono::milliseconds(100));
-  }
+  EXPECT_TRUE(filemap::testing::run_until([&] { return caret_drawn(memo) == true; }))
+      << "the caret never blinked on again";
+  // Past the timeout it stops blinking, and shows for good.
+  EXPECT_TRUE(filemap::testing::run_until([&] { return !memo.text().blinking(); }))
+      << "still blinking";
+  EXPECT_EQ(caret_drawn(memo), true);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/scrollbar.h>
 
 #include <string>
 
@@ -14,6 +15,40 @@ namespace filemap::memo::testing {
 namespace {
 
 using text::Encoding;
+
+// The scroll bar's thumb, found by its CSS name.
+Gtk::Widget* slider_of(Gtk::Widget& widget) {
+  if (widget.get_css_name() == "slider") {
+    return &widget;
+  }
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
+       child = child->get_next_sibling()) {
+    if (Gtk::Widget* found = slider_of(*child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// The thumb dragged by the pointer from its middle to where its middle is `share` of the way
+// down the bar (beyond 0 and 1: past the bar's ends).
+void drag_thumb(MemoWindow& memo, double share) {
+  Gtk::Scrollbar& bar = *memo.scrolled.get_vscrollbar();
+  Gtk::Widget* thumb = slider_of(bar);
+  ASSERT_NE(thumb, nullptr);
+  // The thumb placed for the text's range: shown, shorter than the bar.
+  ASSERT_TRUE(filemap::testing::run_until([&] {
+    return thumb->get_mapped() && thumb->get_height() > 0 &&
+           thumb->get_height() < bar.get_height() / 2;
+  }));
+  graphene_rect_t box{};
+  ASSERT_TRUE(gtk_widget_compute_bounds(thumb->gobj(), GTK_WIDGET(bar.gobj()), &box));
+  const double x = box.origin.x + box.size.width / 2;
+  const double thumb_height = box.size.height;
+  const double to = thumb_height / 2 + share * (bar.get_height() - thumb_height);
+  drag(bar, x, box.origin.y + box.size.height / 2, x, to);
+  settle_frames();
+}
 
 std::string numbered_lines(int count, const std::string& filler) {
   std::string lines;
@@ -102,6 +137,53 @@ TEST(Scrolling, ALongLineWithoutBreaksShowsAndEditsAnywhere) {
   click(memo.widget(), 1, 1);
   memo.type("?");
   EXPECT_EQ(memo.bytes(), line.substr(0, middle) + "?" + line.substr(middle) + "!");
+}
+
+// The estimate of a text's height comes from what was laid out: here the first screen and the
+// place the thumb is dragged to, lines that wrap many characters a row. Above that place lie
+// empty lines, far taller for their bytes: going up through them the view is inside the text long
+// after the estimate says it should be at the top. The thumb stands at an end only while the view
+// shows that end, so that dragging it there always gets there.
+TEST(Scrolling, TheThumbStandsAtAnEndOnlyWhileTheViewShowsThatEnd) {
+  const std::string wrapped = std::string(300, 'i') + "\n";
+  std::string text;
+  for (int i = 0; i < 20; ++i) {
+    text += wrapped;
+  }
+  const std::size_t empty_lines = text.size();
+  text += std::string(1500, '\n');
+  const std::size_t bulk = text.size();
+  for (int i = 0; i < 100; ++i) {
+    text += std::string(8000, 'i') + "\n";
+  }
+  text += "the last line";
+  MemoWindow memo(Encoding::kUtf8, text);
+  const Glib::RefPtr<Gtk::Adjustment> bar = memo.vadjustment();
+  const editing::ScrollModel& view = memo.text().scroll();
+  const auto expect_ends_agree = [&](int step) {
+    EXPECT_EQ(bar->get_value() <= 0, view.at_start()) << "Page Up " << step;
+    EXPECT_EQ(bar->get_value() >= bar->get_upper() - bar->get_page_size(), view.at_end())
+        << "Page Up " << step;
+  };
+
+  // A little way down the bar: the wrapped lines past the empty ones.
+  drag_thumb(memo, 0.03);
+  ASSERT_GT(view.anchor().segment.begin, bulk);
+  ASSERT_FALSE(view.at_end());
+  // Up through the empty lines, far further than the estimate had room for.
+  int step = 0;
+  for (; step < 100 && view.anchor().segment.begin > empty_lines; ++step) {
+    memo.key(GDK_KEY_Page_Up);
+    expect_ends_agree(step);
+  }
+  ASSERT_FALSE(view.at_start());
+  drag_thumb(memo, -0.2);
+  EXPECT_TRUE(view.at_start()) << "the thumb dragged to the top shows the first line";
+  EXPECT_EQ(bar->get_value(), 0);
+
+  drag_thumb(memo, 1.2);
+  EXPECT_TRUE(view.at_end()) << "the thumb dragged to the bottom shows the last line";
+  EXPECT_DOUBLE_EQ(bar->get_value(), bar->get_upper() - bar->get_page_size());
 }
 
 }  // namespace

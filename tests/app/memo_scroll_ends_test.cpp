@@ -1,0 +1,96 @@
+// The memo's scroll bar at its ends, dragged by the pointer: the thumb at the top shows the first
+// line at the top, at the bottom the last line at the bottom, also after the view went up through
+// lines far taller for their bytes than the rest, which the large view's estimate of the text's
+// height knows nothing of. Checked where a user sees it: a click on the first or the last row and
+// a letter typed there.
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/scrollbar.h>
+
+#include <string>
+
+#include "memo_behaviour.h"
+
+namespace filemap::app::testing {
+namespace {
+
+Gtk::Widget* find_slider(Gtk::Widget& widget) {
+  if (widget.get_css_name() == "slider") {
+    return &widget;
+  }
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
+       child = child->get_next_sibling()) {
+    if (Gtk::Widget* found = find_slider(*child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+class MemoScrollEnds : public MemoBehaviour {
+ protected:
+  // The thumb dragged from its middle to where its middle is `share` of the way down the bar
+  // (beyond 0 and 1: past the bar's ends).
+  void drag_thumb(double share) {
+    Gtk::Scrollbar& bar = *form->Memo1->get_vscrollbar();
+    Gtk::Widget* thumb = find_slider(bar);
+    ASSERT_NE(thumb, nullptr);
+    // The thumb placed for the text's range: shown, shorter than the bar.
+    ASSERT_TRUE(run_until([&] {
+      return thumb->get_mapped() && thumb->get_height() > 0 &&
+             thumb->get_height() < bar.get_height() / 2;
+    }));
+    graphene_rect_t box{};
+    ASSERT_TRUE(gtk_widget_compute_bounds(thumb->gobj(), GTK_WIDGET(bar.gobj()), &box));
+    const double x = box.origin.x + box.size.width / 2;
+    const double thumb_height = box.size.height;
+    const double to = thumb_height / 2 + share * (bar.get_height() - thumb_height);
+    drag(*form, bar, {x, box.origin.y + box.size.height / 2}, {x, to});
+    flush_events();
+  }
+};
+
+TEST_P(MemoScrollEnds, TheThumbAtAnEndShowsThatEnd) {
+  // Words of narrow letters, many bytes a row, around empty lines; a wide first letter, so that
+  // a click at the row's start lands before it.
+  const auto words = [](int count) {
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+      line += "iiiiiii ";
+    }
+    return line + "\n";
+  };
+  std::string text = "W";
+  for (int i = 0; i < 20; ++i) {
+    text += words(40);
+  }
+  text += std::string(1500, '\n');
+  for (int i = 0; i < 50; ++i) {
+    text += words(1000);
+  }
+  text += "the last line";
+  set(text);
+  ASSERT_TRUE(scrollable());
+
+  drag_thumb(0.03);
+  ASSERT_GT(scroll()->get_value(), 0);
+  press(GDK_KEY_Page_Up, kNoModifier, 20);
+  drag_thumb(-0.2);
+  EXPECT_EQ(scroll()->get_value(), 0);
+  click_memo(first_line_start());
+  type("X");
+  EXPECT_TRUE(bytes() == "X" + text) << "the first row is not the text's first";
+
+  drag_thumb(1.2);
+  EXPECT_EQ(scroll()->get_value(), scroll()->get_upper() - scroll()->get_page_size());
+  click_memo({first_line_end().x, form->Memo1->get_height() - 6.0});
+  type("Y");
+  EXPECT_TRUE(bytes() == "X" + text + "Y") << "the last row is not the text's last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MemoScrollEnds,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
+
+}  // namespace
+}  // namespace filemap::app::testing
