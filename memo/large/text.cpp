@@ -6,6 +6,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "editing/caret.h"
+
 namespace filemap::memo::large {
 
 LargeText::LargeText(document::Document& document, editing::Editor& editor)
@@ -200,7 +202,7 @@ void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
 void LargeText::edit_range(std::size_t begin, std::size_t end, std::string_view utf8,
                            editing::EditKind kind) {
   const document::Change change = editor_.replace(begin, end, utf8, kind);
-  const std::size_t caret = change.begin + change.inserted;
+  const std::size_t caret = editing::caret_after(document_, change);
   selection_ = {caret, caret};
   after_edit(change);
 }
@@ -224,7 +226,7 @@ void LargeText::after_edit(const document::Change& change) {
 
 void LargeText::undo() {
   if (const auto change = editor_.undo()) {
-    const std::size_t caret = change->begin + change->inserted;
+    const std::size_t caret = editing::caret_after(document_, *change);
     selection_ = {caret, caret};
     after_edit(*change);
   }
@@ -232,7 +234,7 @@ void LargeText::undo() {
 
 void LargeText::redo() {
   if (const auto change = editor_.redo()) {
-    const std::size_t caret = change->begin + change->inserted;
+    const std::size_t caret = editing::caret_after(document_, *change);
     selection_ = {caret, caret};
     after_edit(*change);
   }
