@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "editing/editor.h"
 #include "tests/document/model.h"
@@ -30,25 +31,22 @@ class EditorModel {
             ? text::filter_insertion(utf8, encoding_)
             : text::encode(text::filter_insertion(utf8, encoding_), encoding_);
     const char ended = !utf8.empty() ? utf8.back() : (begin < end ? before[end - 1] : '\0');
-    const Last next{kind, begin, begin + stored.size(), is_space(ended), is_break(ended)};
     if (kind == EditKind::kTyping && begin != end) {
       const bool seam =
           begin > 0 && end < before.size() && before[begin - 1] == '\r' && before[end] == '\n';
       if (utf8.empty() || seam) {
+        remember(utf8.empty() ? EditKind::kOther : kind, begin, end, stored, ended);
         edit(begin, end, stored, false);
       } else {
         edit(begin, end, {}, false);
+        remember(kind, begin, begin, stored, ended);
         edit(begin, begin, stored, false);
-      }
-      last_ = next;
-      if (utf8.empty()) {
-        last_->kind = EditKind::kOther;
       }
       return;
     }
     const bool joins = last_ && last_->kind == kind && joins_last(begin, end, utf8, kind);
+    remember(kind, begin, end, stored, ended);
     edit(begin, end, stored, joins);
-    last_ = next;
   }
 
   void end_group() { last_.reset(); }
@@ -64,8 +62,8 @@ class EditorModel {
  private:
   struct Last {
     EditKind kind;
-    std::size_t begin;
-    std::size_t left_off;  // the end of what it put in
+    std::size_t begin;     // as the document reports it
+    std::size_t left_off;  // the end of what it put in, likewise
     bool ended_in_space;
     bool ended_in_break;
   };
@@ -99,6 +97,19 @@ class EditorModel {
         break;
     }
     return false;
+  }
+
+  // What the edit of [begin, end) to `stored` leaves for the next one to go on from. The
+  // document widens an edit that joins a CR before it or an LF after it to take that byte in.
+  void remember(EditKind kind, std::size_t begin, std::size_t end, std::string_view stored,
+                char ended) {
+    const std::string& now = text();
+    const bool cr_before = begin > 0 && now[begin - 1] == '\r';
+    const bool lf_after = end < now.size() && now[end] == '\n';
+    const bool joins_front = cr_before && (stored.empty() ? lf_after : stored.front() == '\n');
+    const bool joins_back = lf_after && (stored.empty() ? cr_before : stored.back() == '\r');
+    last_ = Last{kind, begin - (joins_front ? 1 : 0), begin + stored.size() + (joins_back ? 1 : 0),
+                 is_space(ended), is_break(ended)};
   }
 
   // As the document takes it: an edit that changes nothing is no step.
