@@ -54,7 +54,8 @@ TEST_P(MemoBoundaries, TypingAfterTheUndoOfACaseButtonThatChangedPartOfACharacte
 }
 
 // Enter, keypad Enter and Ctrl+Enter type the text's own line break, its first one, so that a
-// file keeps one kind of line end; a text with none gets LF. What is pasted keeps its own bytes.
+// file keeps one kind of line end; a text with none gets LF. What is pasted keeps its own bytes,
+// and an Enter the input method takes types no line break.
 TEST_P(MemoBoundaries, EnterTypesTheTextsOwnLineBreak) {
   struct Text {
     const char* name;
@@ -81,6 +82,11 @@ TEST_P(MemoBoundaries, EnterTypesTheTextsOwnLineBreak) {
   show("a\r\nb");
   paste_at_end("\np\n");
   EXPECT_EQ(bytes(), "a\r\nb\np\n");
+  // While the input method composes, Enter is its own: it ends the character by its code.
+  press(GDK_KEY_U, kControl | kShift);
+  type("41");
+  press(GDK_KEY_Return);
+  EXPECT_EQ(bytes(), "a\r\nb\np\nA");
 }
 
 // A windows-1251 file with CRLF line ends, a line typed into it, saved: the file's bytes are the
