@@ -1,5 +1,6 @@
 #include "editing/editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "text/codec.h"
@@ -26,6 +27,16 @@ bool is_one_character(std::string_view utf8) {
     }
   }
   return true;
+}
+
+// One change for `first` followed by `second`: the store may widen either to take in a CR or an
+// LF it joins, so the second may reach before the first.
+document::Change followed_by(const document::Change& first, const document::Change& second) {
+  const std::size_t begin = std::min(first.begin, second.begin);
+  // Where the two together end, in the text between them.
+  const std::size_t end = std::max(first.begin + first.inserted, second.begin + second.removed);
+  return {begin, end - first.inserted + first.removed - begin,
+          end - second.removed + second.inserted - begin};
 }
 
 }  // namespace
@@ -58,6 +69,11 @@ bool Editor::joins_last(EditKind kind, std::size_t begin, std::size_t end,
   return false;
 }
 
+bool Editor::deletion_joins_a_break(std::size_t begin, std::size_t end) const {
+  return begin > 0 && end < document_.size_bytes() && document_.text(begin - 1, begin) == "\r" &&
+         document_.text(end, end + 1) == "\n";
+}
+
 document::Change Editor::apply(std::size_t begin, std::size_t end, std::string_view utf8,
                                EditKind kind, bool joins) {
   // What the edit types or deletes, for the grouping of the next one.
@@ -85,9 +101,12 @@ document::Change Editor::replace(std::size_t begin, std::size_t end, std::string
     if (utf8.empty()) {
       return apply(begin, end, {}, EditKind::kOther, false);
     }
+    if (deletion_joins_a_break(begin, end)) {
+      return apply(begin, end, utf8, kind, false);
+    }
     const document::Change deletion = apply(begin, end, {}, EditKind::kOther, false);
     const document::Change typing = apply(begin, begin, utf8, kind, false);
-    return {begin, deletion.removed, typing.inserted};
+    return followed_by(deletion, typing);
   }
   return apply(begin, end, utf8, kind, joins_last(kind, begin, end, utf8));
 }

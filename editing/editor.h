@@ -15,8 +15,10 @@ namespace filemap::editing {
 // spaces before it, a line break typed is a step alone; a run of Backspace (or Ctrl+Backspace)
 // is one step; a run of Delete (or Ctrl+Delete) is one step up to where it deletes a space or a
 // line break after something else. Typing over a selection is two steps, the deletion and the
-// typing, which what is typed next joins. An edit joins only one at the place the step before
-// left off.
+// typing, which what is typed next joins; but where the selection lies between a lone CR and a
+// lone LF, the deletion alone would join them into one line break and leave no place between
+// them for the typing, so there the selection becomes what is typed in one step, which what is
+// typed next joins as well. An edit joins only one at the place the step before left off.
 enum class EditKind {
   kTyping,           // a character typed at the caret
   kDeletingBack,     // Backspace, Ctrl+Backspace
@@ -29,7 +31,8 @@ class Editor {
   explicit Editor(document::Document& document) : document_(document) {}
 
   // Bytes [begin, end) of the document become `utf8` encoded; begin and end are character
-  // boundaries.
+  // boundaries. Returns the whole change, as the document widened it to take in a CR or an LF
+  // that the edit joins.
   document::Change replace(std::size_t begin, std::size_t end, std::string_view utf8,
                            EditKind kind);
   std::optional<document::Change> undo();
@@ -45,6 +48,8 @@ class Editor {
     bool ended_in_space;
     bool ended_in_break;
   };
+  // Whether deleting [begin, end) would join a CR before it and an LF after it.
+  [[nodiscard]] bool deletion_joins_a_break(std::size_t begin, std::size_t end) const;
   [[nodiscard]] bool joins_last(EditKind kind, std::size_t begin, std::size_t end,
                                 std::string_view utf8) const;
   document::Change apply(std::size_t begin, std::size_t end, std::string_view utf8, EditKind kind,

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include "editing/caret.h"
+#include "editing/line_break.h"
 #include "memo/address_room.h"
 #include "memo/barrier.h"
 #include "text/codec.h"
@@ -78,6 +80,10 @@ bool is_tab(guint keyval) {
   return keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab || keyval == GDK_KEY_ISO_Left_Tab;
 }
 
+bool is_enter(guint keyval) {
+  return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
+}
+
 }  // namespace
 
 class SmallView::Mirroring {
@@ -111,6 +117,7 @@ SmallView::SmallView(document::Document& document, editing::Editor& editor)
   gtk_text_buffer_set_enable_undo(buffer_, FALSE);
   connect_buffer_handlers();
   add_key_handling();
+  add_line_break_typing();
   add_context_menu();
 }
 
@@ -147,6 +154,7 @@ void SmallView::connect_buffer_handlers() {
       g_signal_connect(buffer_, "begin-user-action", G_CALLBACK(&user_action_began), this);
   handlers_[5] =
       g_signal_connect_after(buffer_, "end-user-action", G_CALLBACK(&user_action_ended), this);
+  handlers_[6] = g_signal_connect(buffer_, "insert-text", G_CALLBACK(&type_own_line_break), this);
   // Never blocked: a mirrored change needs it most.
   lay_out_handler_ =
       g_signal_connect_after(buffer_, "changed", G_CALLBACK(&lay_out_in_this_frame), this);
@@ -202,6 +210,27 @@ void SmallView::add_key_handling() {
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   clicks->signal_pressed().connect([this](int, double, double) {
     barrier("small view: press", [&] { key_kind_ = editing::EditKind::kOther; });
+  });
+  view_.add_controller(clicks);
+}
+
+// GTK's view types LF for Enter with any modifiers, once its input method has not taken the key:
+// that insertion, and only that one, becomes the text's own line break (see type_own_line_break).
+void SmallView::add_line_break_typing() {
+  auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect(
+      [this](guint keyval, guint, Gdk::ModifierType) {
+        barrier("memo: a key for the line break", [&] { typing_line_break_ = is_enter(keyval); });
+        return false;
+      },
+      false);
+  view_.add_controller(keys);
+  auto clicks = Gtk::GestureClick::create();
+  clicks->set_button(0);
+  clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  clicks->signal_pressed().connect([this](int, double, double) {
+    barrier("memo: a click for the line break", [&] { typing_line_break_ = false; });
   });
   view_.add_controller(clicks);
 }
@@ -374,11 +403,8 @@ void SmallView::undo_or_redo(bool redo) {
       throw;
     }
     const Mirroring mirroring(*this);
-    std::size_t caret_at = change->begin + change->inserted;
-    while (!document_.is_char_boundary(caret_at)) {
-      ++caret_at;
-    }
-    const GtkTextIter caret = iter_at(buffer_, document_.char_of_byte(caret_at));
+    const GtkTextIter caret =
+        iter_at(buffer_, document_.char_of_byte(editing::caret_after(document_, *change)));
     gtk_text_buffer_place_cursor(buffer_, &caret);
     gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
   }
@@ -487,6 +513,26 @@ void SmallView::keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const
     // The filtered insertion reaches the document through its own emission.
     const std::string filtered = text::filter_insertion(utf8, encoding);
     gtk_text_buffer_insert(buffer, position, filtered.data(), static_cast<int>(filtered.size()));
+  });
+}
+
+void SmallView::type_own_line_break(GtkTextBuffer* buffer, GtkTextIter* position,
+                                    const char* inserted, int length, gpointer self) {
+  barrier("memo: the line break Enter types", [&] {
+    auto* view = static_cast<SmallView*>(self);
+    if (!view->typing_line_break_ ||
+        std::string_view(inserted, static_cast<std::size_t>(length)) != "\n") {
+      return;
+    }
+    view->typing_line_break_ = false;
+    const std::string_view line_break = editing::typed_line_break(view->document_);
+    if (line_break == "\n") {
+      return;
+    }
+    g_signal_stop_emission_by_name(buffer, "insert-text");
+    // As in keep_savable, the inserter's iterator ends up after the text.
+    gtk_text_buffer_insert(buffer, position, line_break.data(),
+                           static_cast<int>(line_break.size()));
   });
 }
 

@@ -51,6 +51,8 @@ class SmallView final : public View {
 
   void connect_buffer_handlers();
   void add_key_handling();
+  // Enter types the text's own line break, where GTK's view types LF.
+  void add_line_break_typing();
   void add_context_menu();
   // At the pointer, or at the caret when opened from the keyboard.
   void show_menu(std::optional<Gdk::Rectangle> at);
@@ -71,6 +73,8 @@ class SmallView final : public View {
 
   static void keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
                            int length, gpointer self);
+  static void type_own_line_break(GtkTextBuffer* buffer, GtkTextIter* position,
+                                  const char* inserted, int length, gpointer self);
   static void forward_insertion_handler(GtkTextBuffer* buffer, GtkTextIter* end,
                                         const char* inserted, int length, gpointer self);
   static void note_deletion_handler(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end,
@@ -96,7 +100,7 @@ class SmallView final : public View {
   std::optional<ContextMenu> menu_;
   sigc::connection restore_;
 
-  gulong handlers_[6] = {};
+  gulong handlers_[7] = {};
   gulong lay_out_handler_ = 0;
   int user_action_depth_ = 0;
   std::optional<PendingDeletion> pending_;
@@ -106,6 +110,9 @@ class SmallView final : public View {
   std::size_t deleting_end_ = 0;
   // What the key being handled does to the text, for the Editor's grouping.
   editing::EditKind key_kind_ = editing::EditKind::kOther;
+  // Enter is being handled: the LF GTK inserts for it (not what an input method commits) is to
+  // become the text's own line break.
+  bool typing_line_break_ = false;
 };
 
 }  // namespace filemap::memo

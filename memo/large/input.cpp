@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "editing/line_break.h"
 #include "memo/barrier.h"
 #include "memo/large/text.h"
 
@@ -69,7 +70,7 @@ bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state)
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
-      edit("\n", editing::EditKind::kTyping);
+      edit(editing::typed_line_break(document_), editing::EditKind::kTyping);
       return true;
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:

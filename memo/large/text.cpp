@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "editing/caret.h"
 #include "memo/barrier.h"
 
 namespace filemap::memo::large {
@@ -204,7 +205,7 @@ void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
 void LargeText::edit_range(std::size_t begin, std::size_t end, std::string_view utf8,
                            editing::EditKind kind) {
   const document::Change change = editor_.replace(begin, end, utf8, kind);
-  const std::size_t caret = change.begin + change.inserted;
+  const std::size_t caret = editing::caret_after(document_, change);
   selection_ = {caret, caret};
   after_edit(change);
 }
@@ -228,7 +229,7 @@ void LargeText::after_edit(const document::Change& change) {
 
 void LargeText::undo() {
   if (const auto change = editor_.undo()) {
-    const std::size_t caret = change->begin + change->inserted;
+    const std::size_t caret = editing::caret_after(document_, *change);
     selection_ = {caret, caret};
     after_edit(*change);
   }
@@ -236,7 +237,7 @@ void LargeText::undo() {
 
 void LargeText::redo() {
   if (const auto change = editor_.redo()) {
-    const std::size_t caret = change->begin + change->inserted;
+    const std::size_t caret = editing::caret_after(document_, *change);
     selection_ = {caret, caret};
     after_edit(*change);
   }

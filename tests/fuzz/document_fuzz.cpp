@@ -1,13 +1,19 @@
-// The document store driven by whatever operations the fuzzer makes up, compared after every one
-// with a plain string. A difference aborts, which libFuzzer reports with the input that made it.
+// The document store driven by whatever operations the fuzzer makes up, straight and through the
+// Editor (the user's road, with its undo grouping), compared after every one with a plain string;
+// after each of the Editor's the caret must stand on a character boundary. A difference aborts,
+// which libFuzzer reports with the input that made it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "editing/caret.h"
+#include "editing/editor.h"
 #include "tests/document/model.h"
+#include "tests/editing/editor_model.h"
 
 namespace {
 
@@ -16,6 +22,9 @@ using filemap::document::Loader;
 using filemap::document::Step;
 using filemap::document::testing::Model;
 using filemap::document::testing::Operation;
+using filemap::editing::EditKind;
+using filemap::editing::Editor;
+using filemap::editing::testing::EditorModel;
 using filemap::text::Encoding;
 
 class Input {
@@ -45,12 +54,86 @@ std::string characters(std::string_view raw, Encoding encoding) {
   if (encoding == Encoding::kWindows1251) {
     return std::string(raw);
   }
-  static const char* const kCharacters[] = {"a", "Z", " ", "\r", "\n", "ж", "Ё", "€", "😀", "ß"};
+  // Among them letters whose other case differs in an early byte only: a case conversion
+  // changes part of the character.
+  static const char* const kCharacters[] = {"a",  "Z",  " ",           "\r", "\n",       "ж",
+                                            "Ё",  "€",  "😀",           "ß",  "\xCF\x8C",  // ό
+                                            "\n", "\r", "\xE1\x83\x90"};                  // ა
   std::string out;
   for (const char c : raw) {
     out += kCharacters[static_cast<unsigned char>(c) % std::size(kCharacters)];
   }
   return out;
+}
+
+// The Editor's operations, after the store's own: an edit of each kind (EditKind's order), undo,
+// redo, the case buttons.
+enum class EditorOperation { kEdit, kUndo = 4, kRedo, kUpper, kLower, kEnd };
+constexpr unsigned kStoreOperations = 8;
+constexpr unsigned kOperations = kStoreOperations + static_cast<unsigned>(EditorOperation::kEnd);
+
+// One of the Editor's operations on both, as the memo takes it (a case button ends the typing
+// group first); returns what went wrong, or an empty string.
+std::string apply_through_editor(Document& document, Editor& editor, Model& model,
+                                 EditorModel& editor_model, unsigned code, std::size_t a,
+                                 std::size_t b, std::string_view utf8) {
+  using filemap::document::testing::boundary_from;
+  const std::string before = model.text();
+  const Encoding encoding = document.encoding();
+  std::optional<filemap::document::Change> change;
+  const auto operation = static_cast<EditorOperation>(code);
+  switch (operation) {
+    case EditorOperation::kUndo:
+      change = editor.undo();
+      if (change.has_value() != editor_model.undo()) {
+        return "undo available";
+      }
+      break;
+    case EditorOperation::kRedo:
+      change = editor.redo();
+      if (change.has_value() != editor_model.redo()) {
+        return "redo available";
+      }
+      break;
+    case EditorOperation::kUpper:
+    case EditorOperation::kLower: {
+      const bool upper = operation == EditorOperation::kUpper;
+      editor.end_group();
+      editor_model.end_group();
+      std::string next = before;
+      upper ? filemap::text::to_upper(next, encoding) : filemap::text::to_lower(next, encoding);
+      change = upper ? document.to_upper() : document.to_lower();
+      if (change) {
+        model.edit(std::move(next), Step::kNew);
+      }
+      break;
+    }
+    default: {
+      const auto kind = static_cast<EditKind>(code);
+      const std::size_t begin = boundary_from(before, std::min(a, b), encoding);
+      const std::size_t end = boundary_from(before, std::max(a, b), encoding);
+      try {
+        change = editor.replace(begin, end, utf8, kind);
+      } catch (const std::invalid_argument&) {
+        return "the store refused the Editor's edit";
+      }
+      editor_model.replace(begin, end, utf8, kind);
+      break;
+    }
+  }
+  if (document.can_undo() != model.can_undo() || document.can_redo() != model.can_redo()) {
+    return "can_undo or can_redo";
+  }
+  if (change) {
+    if (!filemap::document::testing::covers(*change, before, model.text())) {
+      return "the change reported does not cover what changed";
+    }
+    const std::size_t caret = filemap::editing::caret_after(document, *change);
+    if (!filemap::document::testing::is_boundary(model.text(), caret, encoding)) {
+      return "the caret after a change is no character boundary: " + std::to_string(caret);
+    }
+  }
+  return filemap::document::testing::mismatch(document, model.text());
 }
 
 void require(const std::string& fault, int step) {
@@ -75,18 +158,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Document document = loader.finish();
   Model model(initial);
+  Editor editor(document);
+  EditorModel editor_model(model, encoding);
   require(filemap::document::testing::mismatch(document, model.text()), -1);
   for (int step = 0; !input.empty(); ++step) {
     const std::uint8_t code = input.byte();
-    const auto operation = static_cast<Operation>(code % 8);
+    const unsigned chosen = code % kOperations;
     const Step grouping = (code & 0x80) != 0 ? Step::kMergeWithPrevious : Step::kNew;
     const std::size_t text_size = model.text().size();
     const std::size_t a = input.byte() * (text_size + 1) / 256;
-    const std::size_t b = a + input.byte() % 8;
-    const std::string bytes = characters(input.take(input.byte() % 8), encoding);
-    require(filemap::document::testing::apply(document, model, operation, a, std::min(b, text_size),
-                                              bytes, grouping),
-            step);
+    const std::size_t b = std::min(a + input.byte() % 8, text_size);
+    const std::string_view raw = input.take(input.byte() % 8);
+    if (chosen < kStoreOperations) {
+      // An edit past the Editor leaves nothing for its typing to go on in.
+      editor.end_group();
+      editor_model.end_group();
+      require(filemap::document::testing::apply(document, model, static_cast<Operation>(chosen), a,
+                                                b, characters(raw, encoding), grouping),
+              step);
+    } else {
+      // The Editor takes what is typed as UTF-8, whatever the document's encoding.
+      require(apply_through_editor(document, editor, model, editor_model, chosen - kStoreOperations,
+                                   a, b, characters(raw, Encoding::kUtf8)),
+              step);
+    }
     // Positions inside a character are refused and change nothing.
     const std::size_t probe = input.byte() * (model.text().size() + 1) / 256;
     if (!document.is_char_boundary(probe)) {

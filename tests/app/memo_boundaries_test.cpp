@@ -1,0 +1,113 @@
+// Memo1 where a character is more than one byte or one of the text's line breaks is two: typing
+// over a selection between a lone CR and a lone LF, the caret after undoing a case conversion
+// that changed only part of a character, and Enter in a text whose line breaks are CRLF or CR.
+
+#include "memo_behaviour.h"
+
+namespace filemap::app::testing {
+namespace {
+
+using MemoBoundaries = MemoBehaviour;
+
+// Taking away the Q would make the CR and the LF one line break: what is typed goes between them
+// all the same, and is one step with what is typed after it.
+TEST_P(MemoBoundaries, TypingOverASelectionBetweenALoneCrAndALoneLf) {
+  const std::string file = "\rQ\nline";
+  show(file);
+  press(GDK_KEY_Home, kControl);
+  press(GDK_KEY_Right);
+  press(GDK_KEY_Right, kShift);
+  type("y");
+  EXPECT_EQ(bytes(), "\ry\nline");
+  type("z");
+  EXPECT_EQ(bytes(), "\ryz\nline");
+  press(GDK_KEY_z, kControl);
+  EXPECT_EQ(bytes(), file);
+  press(GDK_KEY_z, kControl | kShift);
+  EXPECT_EQ(bytes(), "\ryz\nline");
+}
+
+// A letter whose other case differs only in an early byte: the case button changes part of the
+// character, and its undo reports only that part; the caret goes after the whole character.
+TEST_P(MemoBoundaries, TypingAfterTheUndoOfACaseButtonThatChangedPartOfACharacter) {
+  struct Letter {
+    const char* name;
+    std::string lower;
+  };
+  const Letter letters[] = {
+      {"greek omicron with tonos, CF 8C / CE 8C", "\xCF\x8C"},
+      {"georgian an, E1 83 90 / E1 B2 90", "\xE1\x83\x90"},
+  };
+  for (const Letter& letter : letters) {
+    SCOPED_TRACE(letter.name);
+    const std::string file = letter.lower + " 1\n";
+    show(file);
+    click(*form->Button5);
+    ASSERT_NE(bytes(), file);
+    ASSERT_EQ(bytes().size(), file.size());
+    focus_memo();
+    press(GDK_KEY_z, kControl);
+    ASSERT_EQ(bytes(), file);
+    type("x");
+    EXPECT_EQ(bytes(), letter.lower + "x 1\n");
+  }
+}
+
+// Enter, keypad Enter and Ctrl+Enter type the text's own line break, its first one, so that a
+// file keeps one kind of line end; a text with none gets LF. What is pasted keeps its own bytes,
+// and an Enter the input method takes types no line break.
+TEST_P(MemoBoundaries, EnterTypesTheTextsOwnLineBreak) {
+  struct Text {
+    const char* name;
+    std::string file;
+    std::string typed;  // after the keys at the end
+  };
+  const Text texts[] = {
+      {"CRLF", "a\r\nb\nc", "\r\nx\r\n\r\ny"},
+      {"CR", "a\rb\r\n", "\rx\r\ry"},
+      {"LF", "a\nb\r\n", "\nx\n\ny"},
+      {"none", "ab", "\nx\n\ny"},
+  };
+  for (const Text& text : texts) {
+    SCOPED_TRACE(text.name);
+    show(text.file);
+    press(GDK_KEY_End, kControl);
+    press(GDK_KEY_Return);
+    type("x");
+    press(GDK_KEY_KP_Enter);
+    press(GDK_KEY_Return, kControl);
+    type("y");
+    EXPECT_EQ(bytes(), text.file + text.typed);
+  }
+  show("a\r\nb");
+  paste_at_end("\np\n");
+  EXPECT_EQ(bytes(), "a\r\nb\np\n");
+  // While the input method composes, Enter is its own: it ends the character by its code.
+  press(GDK_KEY_U, kControl | kShift);
+  type("41");
+  press(GDK_KEY_Return);
+  EXPECT_EQ(bytes(), "a\r\nb\np\nA");
+}
+
+// A windows-1251 file with CRLF line ends, a line typed into it, saved: the file's bytes are the
+// old ones and the new line with CRLF, nothing else.
+TEST_P(MemoBoundaries, ALineTypedIntoACrlfFileIsSavedWithCrlf) {
+  const std::string file = "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xEC\xE8\xF0\r\n";
+  const std::string path = folder.write("crlf.txt", file);
+  show_file(path);
+  ASSERT_EQ(form->Memo1->document().encoding(), text::Encoding::kWindows1251);
+  focus_memo();
+  press(GDK_KEY_End, kControl);
+  type("new");
+  press(GDK_KEY_Return);
+  type("line");
+  click(*form->Button6);
+  EXPECT_EQ(read_file(path), file + "new\r\nline");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MemoBoundaries,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
+
+}  // namespace
+}  // namespace filemap::app::testing
