@@ -1,6 +1,6 @@
 // The large view's clipboard: what is copied reads back as UTF-8 however the text is encoded,
 // paste inserts it through the Editor, the primary selection follows the selection, and the
-// context menu has the memo's items.
+// context menu has the memo's items; another program reads copies of any size whole.
 
 #include <gdk/gdkkeysyms.h>
 #include <giomm/menumodel.h>
@@ -8,12 +8,14 @@
 #include <gtkmm/popovermenu.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/memo/memo_window.h"
 #include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_selection.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -75,6 +77,58 @@ TEST(Clipboard, ACopyReadsBackAsUtf8AndPastesBack) {
   memo.key(GDK_KEY_Insert, kShift);
   filemap::testing::run_until([&] { return memo.document.size_bytes() == 2 * text.size(); });
   EXPECT_EQ(memo.bytes(), text + text);
+}
+
+// Lines of Cyrillic words ending in CRLF, `size` bytes or a little more, in `encoding`.
+std::string cyrillic_lines(Encoding encoding, std::size_t size) {
+  const std::string word = encoding == Encoding::kUtf8
+                               ? "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0 "
+                               : "\xF1\xF2\xF0\xEE\xEA\xE0 ";
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text += word + std::to_string(line) + "\r\n";
+  }
+  return text;
+}
+
+// Byte for byte, without printing megabytes when they differ.
+::testing::AssertionResult same_bytes(const std::optional<std::string>& got,
+                                      const std::string& expected) {
+  if (!got) {
+    return ::testing::AssertionFailure() << "xclip got nothing";
+  }
+  if (*got == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  std::size_t at = 0;
+  while (at < got->size() && at < expected.size() && (*got)[at] == expected[at]) {
+    ++at;
+  }
+  return ::testing::AssertionFailure() << "got " << got->size() << " bytes of " << expected.size()
+                                       << ", the first difference at " << at;
+}
+
+// Past one INCR step (the provider writes 256 KiB at a time) and past many, in both encodings: what
+// another program pastes is the text, as UTF-8, whole.
+TEST(Clipboard, AnotherProgramReadsTheCopyAndThePrimarySelectionWhole) {
+  struct Transfer {
+    Encoding encoding;
+    std::size_t size;
+  };
+  for (const Transfer transfer :
+       {Transfer{Encoding::kWindows1251, 1'000'000}, Transfer{Encoding::kUtf8, 1'000'000},
+        Transfer{Encoding::kWindows1251, 10'000'000}, Transfer{Encoding::kUtf8, 10'000'000}}) {
+    SCOPED_TRACE(std::to_string(transfer.size) + " bytes of " +
+                 (transfer.encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251"));
+    const std::string text = cyrillic_lines(transfer.encoding, transfer.size);
+    MemoWindow memo(transfer.encoding, text);
+    memo.key(GDK_KEY_a, kControl);
+    memo.key(GDK_KEY_c, kControl);
+    std::string expected;
+    text::append_decoded(expected, text, transfer.encoding);
+    EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection("clipboard"), expected));
+    EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection("primary"), expected));
+  }
 }
 
 TEST(Clipboard, CutTakesTheSelectionAndTheCopyOutlivesEdits) {
