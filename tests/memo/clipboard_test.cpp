@@ -8,6 +8,8 @@
 #include <gtkmm/popovermenu.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +161,72 @@ TEST(Clipboard, ThePrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt) {
   click(memo.widget(), width + 10, height / 2.0, 2);
   filemap::testing::run_until([&] { return memo.document.size_bytes() > 7; });
   EXPECT_EQ(memo.bytes(), "abc defabc");
+}
+
+// A drag claims the primary selection once, when it ends, with what it selected; here a drag by
+// words, begun with a double click, each of its steps choosing words afresh.
+TEST(Clipboard, ADragClaimsThePrimarySelectionOnceAtItsEnd) {
+  MemoWindow memo(Encoding::kUtf8, "alpha beta gamma\nsecond line\nthird line\n");
+  GdkClipboard* primary = memo.widget().get_primary_clipboard()->gobj();
+  int claims = 0;
+  const gulong counting = g_signal_connect_swapped(
+      primary, "notify::content", G_CALLBACK(+[](int* count) { ++*count; }), &claims);
+  int width = 0;
+  int height = 0;
+  memo.widget().create_pango_layout("alpha beta")->get_pixel_size(width, height);
+  click(memo.widget(), 2, height * 0.5);
+  drag(memo.widget(), 2, height * 0.5, 2 + width, height * 1.5);
+  settle_frames();
+  g_signal_handler_disconnect(primary, counting);
+  EXPECT_EQ(claims, 1);
+  const Selection selection = memo.view.selection();
+  ASSERT_LT(selection.anchor, selection.caret);
+  EXPECT_EQ(read_stream(primary),
+            memo.bytes().substr(selection.anchor, selection.caret - selection.anchor));
+}
+
+// The process's anonymous memory, from /proc/self/status (RssAnon).
+std::size_t anonymous_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "RssAnon:") {
+      std::size_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
+
+// What was selected in a text goes with it: once another text is shown, the primary selection
+// keeps none of the old one's memory.
+TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
+  constexpr std::size_t kTextBytes = std::size_t{64} << 20;
+  const std::string text = cyrillic_lines(Encoding::kWindows1251, kTextBytes);
+  struct Selecting {
+    const char* name;
+    std::function<void(MemoWindow&)> select;
+  };
+  const Selecting selectings[] = {
+      {"a word double-clicked", [](MemoWindow& memo) { click(memo.widget(), 10, 5, 1, 2); }},
+      {"all selected", [](MemoWindow& memo) { memo.key(GDK_KEY_a, kControl); }},
+  };
+  for (const Selecting& selecting : selectings) {
+    SCOPED_TRACE(selecting.name);
+    MemoWindow memo(Encoding::kWindows1251, text);
+    GdkClipboard* primary = memo.widget().get_primary_clipboard()->gobj();
+    selecting.select(memo);
+    ASSERT_TRUE(filemap::testing::run_until(
+        [&] { return gdk_clipboard_is_local(primary) && gdk_clipboard_get_content(primary); }));
+    const std::size_t before = anonymous_bytes();
+    memo.document = document::Document::from_bytes(Encoding::kWindows1251, "another text");
+    memo.view.show_anew();
+    settle_frames();
+    const std::size_t after = anonymous_bytes();
+    EXPECT_GT(before, after + kTextBytes * 9 / 10)
+        << "anonymous memory " << before / 1024 << " KiB before, " << after / 1024 << " after";
+  }
 }
 
 TEST(Clipboard, TheContextMenuHasTheMemosItems) {
