@@ -199,10 +199,17 @@ std::size_t anonymous_bytes() {
   return 0;
 }
 
-// What was selected in a text goes with it: once another text is shown, the primary selection
-// keeps none of the old one's memory.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back in quarantine: the process's figure does not drop.
+constexpr bool kFreedMemoryLeavesTheProcess = false;
+#else
+constexpr bool kFreedMemoryLeavesTheProcess = true;
+#endif
+
+// What was selected in a text goes with it: once another text is shown, what was offered as the
+// primary selection is gone, and with it the old text's memory.
 TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
-  constexpr std::size_t kTextBytes = std::size_t{64} << 20;
+  constexpr std::size_t kTextBytes = std::size_t{32} << 20;
   const std::string text = cyrillic_lines(Encoding::kWindows1251, kTextBytes);
   struct Selecting {
     const char* name;
@@ -219,13 +226,25 @@ TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
     selecting.select(memo);
     ASSERT_TRUE(filemap::testing::run_until(
         [&] { return gdk_clipboard_is_local(primary) && gdk_clipboard_get_content(primary); }));
+    GObject* offered = G_OBJECT(gdk_clipboard_get_content(primary));
+    bool gone = false;
+    const GWeakNotify note_gone = [](gpointer flag, GObject* /*offered*/) {
+      *static_cast<bool*>(flag) = true;
+    };
+    g_object_weak_ref(offered, note_gone, &gone);
     const std::size_t before = anonymous_bytes();
     memo.document = document::Document::from_bytes(Encoding::kWindows1251, "another text");
     memo.view.show_anew();
     settle_frames();
     const std::size_t after = anonymous_bytes();
-    EXPECT_GT(before, after + kTextBytes * 9 / 10)
-        << "anonymous memory " << before / 1024 << " KiB before, " << after / 1024 << " after";
+    EXPECT_TRUE(gone);
+    if (!gone) {
+      g_object_weak_unref(offered, note_gone, &gone);
+    }
+    if (kFreedMemoryLeavesTheProcess) {
+      EXPECT_GT(before, after + kTextBytes * 9 / 10)
+          << "anonymous memory " << before / 1024 << " KiB before, " << after / 1024 << " after";
+    }
   }
 }
 
