@@ -52,6 +52,10 @@ Writing& writing_of(GTask* task) {
   return *static_cast<Writing*>(g_task_get_task_data(task));
 }
 
+GError* not_written_out() {
+  return g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The text was not written out");
+}
+
 // Ends the task with `error`, handing the reference to GIO.
 void fail(GTask* task, GError* error) {
   g_task_return_error(task, error);
@@ -76,7 +80,7 @@ void write_next(GTask* task) {
     writing.block = decoded(snapshot, writing.at, until);
     writing.at = until;
   } catch (...) {
-    fail(task, g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The text was not written out"));
+    fail(task, not_written_out());
     throw;
   }
   g_output_stream_write_all_async(writing.stream, writing.block.data(), writing.block.size(),
@@ -132,13 +136,12 @@ void text_provider_write_mime_type_async(GdkContentProvider* provider, const cha
     auto* self = as_provider(provider);
     Writing* writing = nullptr;
     try {
-      writing = new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}};
+      writing = new Writing{self, stream, self->begin, {}};
     } catch (...) {
-      g_object_unref(stream);
-      fail(task,
-           g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The text was not written out"));
+      fail(task, not_written_out());
       throw;
     }
+    g_object_ref(stream);
     g_task_set_task_data(task, writing, [](gpointer data) {
       auto* state = static_cast<Writing*>(data);
       g_object_unref(state->stream);
