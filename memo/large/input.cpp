@@ -262,6 +262,10 @@ void LargeText::on_press(int count, double x, double y) {
   }
   const std::size_t byte = byte_at(x, y);
   if (button == GDK_BUTTON_MIDDLE) {
+    // What is pasted is what was selected, also when the primary selection has not settled yet.
+    if (primary_settling_.connected()) {
+      settle_primary();
+    }
     selection_ = {byte, byte};
     editor_.end_group();
     paste(widget_->get_primary_clipboard());
@@ -317,6 +321,7 @@ bool LargeText::auto_scroll() {
 void LargeText::on_drag_end() {
   dragging_ = false;
   auto_scrolling_.disconnect();
+  selection_to_primary();
 }
 
 void LargeText::on_focus(bool in) {

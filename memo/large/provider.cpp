@@ -44,51 +44,72 @@ struct Writing {
   GOutputStream* stream;
   std::size_t at;
   std::string block;
+  GError* error = nullptr;  // how the last write ended, until the main loop takes it up
 };
 
-void write_next(GTask* task);
-
-// Runs a step of a reader's copy; a step that throws (no room to decode a block) ends the copy
-// with an error: the task is always finished.
-template <typename Step>
-void step_or_fail(const char* where, GTask* task, Step&& step) {
-  if (!barrier(where, [&] {
-        step();
-        return true;
-      })) {
-    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "The copy could not be made");
-    g_object_unref(task);
-  }
+Writing& writing_of(GTask* task) {
+  return *static_cast<Writing*>(g_task_get_task_data(task));
 }
 
-void block_written(GObject* stream, GAsyncResult* result, gpointer data) {
-  auto* task = static_cast<GTask*>(data);
-  GError* error = nullptr;
-  if (g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error) == 0) {
-    g_task_return_error(task, error);
-    g_object_unref(task);
-    return;
-  }
-  step_or_fail("clipboard: a block of the copy", task, [&] { write_next(task); });
+GError* not_written_out() {
+  return g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The text was not written out");
 }
+
+// Ends the task with `error`, handing the reference to GIO.
+void fail(GTask* task, GError* error) {
+  g_task_return_error(task, error);
+  g_object_unref(task);
+}
+
+void block_written(GObject* stream, GAsyncResult* result, gpointer data);
 
 void write_next(GTask* task) {
-  auto* writing = static_cast<Writing*>(g_task_get_task_data(task));
-  const document::Document& snapshot = *writing->provider->snapshot;
-  if (writing->at >= writing->provider->end) {
+  Writing& writing = writing_of(task);
+  const document::Document& snapshot = *writing.provider->snapshot;
+  if (writing.at >= writing.provider->end) {
     g_task_return_boolean(task, TRUE);
     g_object_unref(task);
     return;
   }
-  std::size_t until = std::min(writing->provider->end, writing->at + kBlock);
-  while (!snapshot.is_char_boundary(until)) {
-    ++until;
+  try {
+    std::size_t until = std::min(writing.provider->end, writing.at + kBlock);
+    while (!snapshot.is_char_boundary(until)) {
+      ++until;
+    }
+    writing.block = decoded(snapshot, writing.at, until);
+    writing.at = until;
+  } catch (...) {
+    fail(task, not_written_out());
+    throw;
   }
-  writing->block = decoded(snapshot, writing->at, until);
-  writing->at = until;
-  g_output_stream_write_all_async(writing->stream, writing->block.data(), writing->block.size(),
+  g_output_stream_write_all_async(writing.stream, writing.block.data(), writing.block.size(),
                                   g_task_get_priority(task), g_task_get_cancellable(task),
                                   block_written, task);
+}
+
+gboolean write_on(gpointer data) {
+  barrier("the large view's copy, writing on", [data] {
+    auto* task = static_cast<GTask*>(data);
+    if (GError* error = std::exchange(writing_of(task).error, nullptr)) {
+      fail(task, error);
+      return;
+    }
+    write_next(task);
+  });
+  return G_SOURCE_REMOVE;
+}
+
+// GDK's X11 selection stream reports a write done from inside its own flush, before it forgets
+// that write: another write, or the end of this task (after which GDK closes the stream), issued
+// from here would meet that write still pending and abort the program. So whatever comes next
+// waits for the main loop.
+void block_written(GObject* stream, GAsyncResult* result, gpointer data) {
+  barrier("the large view's copy, a block written", [&] {
+    auto* task = static_cast<GTask*>(data);
+    (void)g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr,
+                                           &writing_of(task).error);
+    g_idle_add(write_on, task);
+  });
 }
 
 GdkContentFormats* text_provider_ref_formats(GdkContentProvider* /*provider*/) {
@@ -102,24 +123,32 @@ void text_provider_write_mime_type_async(GdkContentProvider* provider, const cha
                                          GOutputStream* stream, int io_priority,
                                          GCancellable* cancellable, GAsyncReadyCallback callback,
                                          gpointer data) {
-  GTask* task = g_task_new(provider, cancellable, callback, data);
-  g_task_set_priority(task, io_priority);
-  g_task_set_source_tag(task, reinterpret_cast<gpointer>(&text_provider_write_mime_type_async));
-  if (g_strcmp0(mime_type, kMimeType) != 0) {
-    g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
-                            "Cannot provide contents as %s", mime_type);
-    g_object_unref(task);
-    return;
-  }
-  step_or_fail("clipboard: starting the copy", task, [&] {
+  barrier("the large view's copy, asked for", [&] {
+    GTask* task = g_task_new(provider, cancellable, callback, data);
+    g_task_set_priority(task, io_priority);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(&text_provider_write_mime_type_async));
+    if (g_strcmp0(mime_type, kMimeType) != 0) {
+      fail(task, g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "Cannot provide contents as %s",
+                             mime_type));
+      return;
+    }
     auto* self = as_provider(provider);
-    g_task_set_task_data(task,
-                         new Writing{self, G_OUTPUT_STREAM(g_object_ref(stream)), self->begin, {}},
-                         [](gpointer writing) {
-                           auto* state = static_cast<Writing*>(writing);
-                           g_object_unref(state->stream);
-                           delete state;
-                         });
+    Writing* writing = nullptr;
+    try {
+      writing = new Writing{self, stream, self->begin, {}};
+    } catch (...) {
+      fail(task, not_written_out());
+      throw;
+    }
+    g_object_ref(stream);
+    g_task_set_task_data(task, writing, [](gpointer data) {
+      auto* state = static_cast<Writing*>(data);
+      g_object_unref(state->stream);
+      if (state->error != nullptr) {
+        g_error_free(state->error);
+      }
+      delete state;
+    });
     write_next(task);
   });
 }
@@ -131,21 +160,23 @@ gboolean text_provider_write_mime_type_finish(GdkContentProvider* /*provider*/,
 
 // Asked for a string inside the program (a paste into itself), the text is decoded at once.
 gboolean text_provider_get_value(GdkContentProvider* provider, GValue* value, GError** error) {
-  if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
-    const gboolean set = barrier(
-        "clipboard: the copy as a string",
-        [&] {
-          const auto* self = as_provider(provider);
+  return barrier(
+      "the large view's copy, asked for as a string",
+      [&]() -> gboolean {
+        if (!G_VALUE_HOLDS(value, G_TYPE_STRING)) {
+          return GDK_CONTENT_PROVIDER_CLASS(text_provider_parent_class)
+              ->get_value(provider, value, error);
+        }
+        const auto* self = as_provider(provider);
+        try {
           g_value_set_string(value, decoded(*self->snapshot, self->begin, self->end).c_str());
-          return TRUE;
-        },
-        FALSE);
-    if (set == FALSE) {
-      g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "The copy could not be made");
-    }
-    return set;
-  }
-  return GDK_CONTENT_PROVIDER_CLASS(text_provider_parent_class)->get_value(provider, value, error);
+        } catch (...) {
+          g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "The text was not read out");
+          throw;
+        }
+        return TRUE;
+      },
+      FALSE);
 }
 
 void text_provider_finalize(GObject* object) {

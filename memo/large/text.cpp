@@ -19,6 +19,7 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
                [this](std::size_t bytes, double height) { scroll_.measured(bytes, height); }),
       scroll_(document_,
               [this](const editing::Segment& segment) { return segment_height(segment); }) {
+  g_weak_ref_init(&primary_, nullptr);
   vadjustment_set(vadjustment_of(widget_->gobj()));
   set_up_input();
   set_up_menu();
@@ -27,6 +28,8 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
 
 // Nothing of the widget calls back into the view once it is gone, even if the widget lives on.
 LargeText::~LargeText() {
+  withdraw_primary();
+  g_weak_ref_clear(&primary_);
   GtkWidget* widget = widget_->gobj();
   detach_hooks(widget);
   for (const Glib::RefPtr<Gtk::EventController>& controller :
@@ -61,6 +64,7 @@ double LargeText::segment_height(const editing::Segment& segment) {
 void LargeText::show_anew() {
   layouts_.clear();
   selection_ = {};
+  withdraw_primary();
   goal_x_.reset();
   preedit_.clear();
   layouts_.set_preedit(std::nullopt);
@@ -76,6 +80,7 @@ void LargeText::show_anew() {
 void LargeText::show_changed(const document::Change& change) {
   // Same length: every byte position keeps its place; only the drawn characters change.
   layouts_.forget_overlapping(change.begin, change.begin + change.inserted);
+  primary_changed();
   scroll_.refresh(scroll_.anchor().segment.begin);
   sync_adjustment();
   widget_->queue_draw();
@@ -224,6 +229,7 @@ void LargeText::after_edit(const document::Change& change) {
   }
   keep_caret_in_view();
   restart_blink();
+  primary_changed();
   describe_soon();
 }
 

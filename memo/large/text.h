@@ -136,6 +136,10 @@ class LargeText final : public WidgetHooks {
   void paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard);
   void delete_selection();
   void selection_to_primary();
+  void primary_changed();
+  void settle_primary();
+  void withdraw_primary();
+  [[nodiscard]] bool owns_primary();
 
   // menu.cpp
   void set_up_menu();
@@ -181,6 +185,11 @@ class LargeText final : public WidgetHooks {
   bool caret_on_ = true;
   std::int64_t blinked_ms_ = 0;
   sigc::connection blinking_;
+
+  // What this view last put on the primary selection (a weak reference) and of which bytes.
+  GWeakRef primary_{};
+  std::optional<Selection> primary_range_;
+  sigc::connection primary_settling_;
 
   // Pastes that arrive after the view is gone find this expired.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "memo_behaviour.h"
+#include "tests/support/x_selection.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -118,6 +119,28 @@ TEST_P(MemoSelection, TheMiddleButtonPastesThePrimarySelectionWhereItClicks) {
   click_memo(first_line_start(), Button::kMiddle);
   ASSERT_TRUE(run_until([&] { return bytes() != "abc def"; }));
   EXPECT_EQ(bytes(), "defabc def");
+}
+
+// Another program gets the file's text as UTF-8, from the clipboard after a copy and from the
+// primary selection while it is selected.
+TEST_P(MemoSelection, AnotherProgramPastesTheCopyAndTheSelectionAsUtf8) {
+  struct Shown {
+    const char* name;
+    std::string file;
+    std::string utf8;
+  };
+  const Shown files[] = {
+      {"windows-1251", "\xF1\xEB\xEE\xE2\xEE\r\nword\x01", "слово\r\nword\x01"},
+      {"UTF-8", "слово\r\nword", "слово\r\nword"},
+  };
+  for (const Shown& file : files) {
+    SCOPED_TRACE(file.name);
+    show(file.file);
+    press(GDK_KEY_a, kControl);
+    press(GDK_KEY_c, kControl);
+    EXPECT_EQ(filemap::testing::read_x_selection("clipboard"), file.utf8);
+    EXPECT_EQ(filemap::testing::read_x_selection("primary"), file.utf8);
+  }
 }
 
 // Every widget below `widget`, its popovers included.

@@ -1,6 +1,6 @@
 // The large view's clipboard: what is copied reads back as UTF-8 however the text is encoded,
 // paste inserts it through the Editor, the primary selection follows the selection, and the
-// context menu has the memo's items.
+// context menu has the memo's items; another program reads copies of any size whole.
 
 #include <gdk/gdkkeysyms.h>
 #include <giomm/menumodel.h>
@@ -8,12 +8,16 @@
 #include <gtkmm/popovermenu.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/memo/memo_window.h"
 #include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_selection.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -77,6 +81,58 @@ TEST(Clipboard, ACopyReadsBackAsUtf8AndPastesBack) {
   EXPECT_EQ(memo.bytes(), text + text);
 }
 
+// Lines of Cyrillic words ending in CRLF, `size` bytes or a little more, in `encoding`.
+std::string cyrillic_lines(Encoding encoding, std::size_t size) {
+  const std::string word = encoding == Encoding::kUtf8
+                               ? "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0 "
+                               : "\xF1\xF2\xF0\xEE\xEA\xE0 ";
+  std::string text;
+  for (int line = 0; text.size() < size; ++line) {
+    text += word + std::to_string(line) + "\r\n";
+  }
+  return text;
+}
+
+// Byte for byte, without printing megabytes when they differ.
+::testing::AssertionResult same_bytes(const std::optional<std::string>& got,
+                                      const std::string& expected) {
+  if (!got) {
+    return ::testing::AssertionFailure() << "xclip got nothing";
+  }
+  if (*got == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  std::size_t at = 0;
+  while (at < got->size() && at < expected.size() && (*got)[at] == expected[at]) {
+    ++at;
+  }
+  return ::testing::AssertionFailure() << "got " << got->size() << " bytes of " << expected.size()
+                                       << ", the first difference at " << at;
+}
+
+// Past one INCR step (the provider writes 256 KiB at a time) and past many, in both encodings: what
+// another program pastes is the text, as UTF-8, whole.
+TEST(Clipboard, AnotherProgramReadsTheCopyAndThePrimarySelectionWhole) {
+  struct Transfer {
+    Encoding encoding;
+    std::size_t size;
+  };
+  for (const Transfer transfer :
+       {Transfer{Encoding::kWindows1251, 1'000'000}, Transfer{Encoding::kUtf8, 1'000'000},
+        Transfer{Encoding::kWindows1251, 10'000'000}, Transfer{Encoding::kUtf8, 10'000'000}}) {
+    SCOPED_TRACE(std::to_string(transfer.size) + " bytes of " +
+                 (transfer.encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251"));
+    const std::string text = cyrillic_lines(transfer.encoding, transfer.size);
+    MemoWindow memo(transfer.encoding, text);
+    memo.key(GDK_KEY_a, kControl);
+    memo.key(GDK_KEY_c, kControl);
+    std::string expected;
+    text::append_decoded(expected, text, transfer.encoding);
+    EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection("clipboard"), expected));
+    EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection("primary"), expected));
+  }
+}
+
 TEST(Clipboard, CutTakesTheSelectionAndTheCopyOutlivesEdits) {
   MemoWindow memo(Encoding::kUtf8, "keep \xD0\xB6\xD0\xB6 cut");
   memo.key(GDK_KEY_End);
@@ -105,6 +161,91 @@ TEST(Clipboard, ThePrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt) {
   click(memo.widget(), width + 10, height / 2.0, 2);
   filemap::testing::run_until([&] { return memo.document.size_bytes() > 7; });
   EXPECT_EQ(memo.bytes(), "abc defabc");
+}
+
+// A drag claims the primary selection once, when it ends, with what it selected; here a drag by
+// words, begun with a double click, each of its steps choosing words afresh.
+TEST(Clipboard, ADragClaimsThePrimarySelectionOnceAtItsEnd) {
+  MemoWindow memo(Encoding::kUtf8, "alpha beta gamma\nsecond line\nthird line\n");
+  GdkClipboard* primary = memo.widget().get_primary_clipboard()->gobj();
+  int claims = 0;
+  const gulong counting = g_signal_connect_swapped(
+      primary, "notify::content", G_CALLBACK(+[](int* count) { ++*count; }), &claims);
+  int width = 0;
+  int height = 0;
+  memo.widget().create_pango_layout("alpha beta")->get_pixel_size(width, height);
+  click(memo.widget(), 2, height * 0.5);
+  drag(memo.widget(), 2, height * 0.5, 2 + width, height * 1.5);
+  settle_frames();
+  g_signal_handler_disconnect(primary, counting);
+  EXPECT_EQ(claims, 1);
+  const Selection selection = memo.view.selection();
+  ASSERT_LT(selection.anchor, selection.caret);
+  EXPECT_EQ(read_stream(primary),
+            memo.bytes().substr(selection.anchor, selection.caret - selection.anchor));
+}
+
+// The process's anonymous memory, from /proc/self/status (RssAnon).
+std::size_t anonymous_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "RssAnon:") {
+      std::size_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back in quarantine: the process's figure does not drop.
+constexpr bool kFreedMemoryLeavesTheProcess = false;
+#else
+constexpr bool kFreedMemoryLeavesTheProcess = true;
+#endif
+
+// What was selected in a text goes with it: once another text is shown, what was offered as the
+// primary selection is gone, and with it the old text's memory.
+TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
+  constexpr std::size_t kTextBytes = std::size_t{32} << 20;
+  const std::string text = cyrillic_lines(Encoding::kWindows1251, kTextBytes);
+  struct Selecting {
+    const char* name;
+    std::function<void(MemoWindow&)> select;
+  };
+  const Selecting selectings[] = {
+      {"a word double-clicked", [](MemoWindow& memo) { click(memo.widget(), 10, 5, 1, 2); }},
+      {"all selected", [](MemoWindow& memo) { memo.key(GDK_KEY_a, kControl); }},
+  };
+  for (const Selecting& selecting : selectings) {
+    SCOPED_TRACE(selecting.name);
+    MemoWindow memo(Encoding::kWindows1251, text);
+    GdkClipboard* primary = memo.widget().get_primary_clipboard()->gobj();
+    selecting.select(memo);
+    ASSERT_TRUE(filemap::testing::run_until(
+        [&] { return gdk_clipboard_is_local(primary) && gdk_clipboard_get_content(primary); }));
+    GObject* offered = G_OBJECT(gdk_clipboard_get_content(primary));
+    bool gone = false;
+    const GWeakNotify note_gone = [](gpointer flag, GObject* /*offered*/) {
+      *static_cast<bool*>(flag) = true;
+    };
+    g_object_weak_ref(offered, note_gone, &gone);
+    const std::size_t before = anonymous_bytes();
+    memo.document = document::Document::from_bytes(Encoding::kWindows1251, "another text");
+    memo.view.show_anew();
+    settle_frames();
+    const std::size_t after = anonymous_bytes();
+    EXPECT_TRUE(gone);
+    if (!gone) {
+      g_object_weak_unref(offered, note_gone, &gone);
+    }
+    if (kFreedMemoryLeavesTheProcess) {
+      EXPECT_GT(before, after + kTextBytes * 9 / 10)
+          << "anonymous memory " << before / 1024 << " KiB before, " << after / 1024 << " after";
+    }
+  }
 }
 
 TEST(Clipboard, TheContextMenuHasTheMemosItems) {
