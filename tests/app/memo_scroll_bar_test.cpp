@@ -6,15 +6,14 @@
 #include <gtkmm/scrollbar.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "form_harness.h"
 #include "memo_behaviour.h"
+#include "tests/support/x_input.h"
 #include "window_picture.h"
-#include "x_server.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -49,12 +48,6 @@ Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
   return nullptr;
 }
 
-// A user's pace: the view's background layout runs on between the steps.
-void pause() {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  run_until([until] { return std::chrono::steady_clock::now() >= until; });
-}
-
 class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMemo::ViewKind> {
  protected:
   void SetUp() override {
@@ -65,6 +58,25 @@ class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMem
     FormTest::SetUp();
     form->Memo1->set_view_choice(TMemo::only(GetParam()));
     unallocated_gizmos = 0;
+  }
+
+  // Between the steps the view's background work runs out (GTK's text view lays a long text out
+  // while idle, and scrolls to the caret in an animation that starts in the frame after the key)
+  // and what it changed is drawn: until two frames in a row leave the scroll position and the
+  // text's height as they were.
+  void settle() {
+    const auto scroll = form->Memo1->get_vadjustment();
+    // Bounds a hang: the animation and the layout end within a few dozen frames.
+    constexpr int kMostFrames = 600;
+    int still = 0;
+    for (int frame = 0; frame < kMostFrames && still < 2; ++frame) {
+      const double value = scroll->get_value();
+      const double upper = scroll->get_upper();
+      flush_events();
+      ASSERT_TRUE(settle_frames(1));
+      still = scroll->get_value() == value && scroll->get_upper() == upper ? still + 1 : 0;
+    }
+    ASSERT_EQ(still, 2) << "the memo kept scrolling";
   }
 
   // The window as drawn: the thumb's middle is drawn in another colour than the trough beside it.
@@ -96,6 +108,10 @@ class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMem
     const Pixel on_trough = picture->at(x, trough_y);
     if (on_thumb == on_trough) {
       return ::testing::AssertionFailure()
+             << thumb.origin.y << " " << thumb.size.height << " trough " << trough.origin.y << " "
+             << trough.size.height << " value " << form->Memo1->get_vadjustment()->get_value()
+             << " upper " << form->Memo1->get_vadjustment()->get_upper()
+             << (picture->save_png("/tmp/msb.png"), "")
              << "the thumb's place looks like the trough: rgb(" << on_thumb.red << ", "
              << on_thumb.green << ", " << on_thumb.blue << ")";
     }
@@ -116,20 +132,20 @@ TEST_P(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   click(*form->Button3);
 
   click_at(*form, *form->Button4, {10, 10});
-  pause();
+  settle();
   ASSERT_EQ(memo_text(), text);
   ASSERT_EQ(form->Memo1->view_kind(), GetParam());
   click_at(*form, *form->Memo1, {50, 50});
-  pause();
+  settle();
   press_key(*form, GDK_KEY_End, kControl);
-  pause();
+  settle();
   type_text(*form, "abc");
-  pause();
+  settle();
   for (Gtk::Button* conversion : {form->Button5, form->Button7}) {
     click_at(*form, *conversion, {10, 10});
-    pause();
+    settle();
     click_at(*form, *form->Button4, {10, 10});
-    pause();
+    settle();
     ASSERT_EQ(memo_text(), text);
   }
 
@@ -138,7 +154,7 @@ TEST_P(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   // Scrolled elsewhere, the thumb is still there.
   click_at(*form, *form->Memo1, {50, 50});
   press_key(*form, GDK_KEY_End, kControl);
-  pause();
+  settle();
   EXPECT_TRUE(thumb_is_drawn());
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -102,14 +102,14 @@ TEST(Clipboard, ThePrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt) {
   int width = 0;
   int height = 0;
   memo.widget().create_pango_layout("abc def")->get_pixel_size(width, height);
-  click(memo.widget(), width + 10, height / 2.0, 2);
+  click_at(memo.window, memo.widget(), {width + 10.0, height / 2.0}, Button::kMiddle);
   filemap::testing::run_until([&] { return memo.document.size_bytes() > 7; });
   EXPECT_EQ(memo.bytes(), "abc defabc");
 }
 
 TEST(Clipboard, TheContextMenuHasTheMemosItems) {
   MemoWindow memo(Encoding::kUtf8, "text");
-  click(memo.widget(), 10, 5, 3);
+  click_at(memo.window, memo.widget(), {10, 5}, Button::kRight);
   Gtk::PopoverMenu* menu = nullptr;
   for (Gtk::Widget* child = memo.widget().get_first_child(); child != nullptr;
        child = child->get_next_sibling()) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -99,7 +99,7 @@ TEST(Scrolling, ALongLineWithoutBreaksShowsAndEditsAnywhere) {
   settle_frames();
   const std::size_t middle = memo.text().scroll().anchor().segment.begin;
   EXPECT_GT(middle, line.size() / 4);
-  click(memo.widget(), 1, 1);
+  click_at(memo.window, memo.widget(), {1, 1});
   memo.type("?");
   EXPECT_EQ(memo.bytes(), line.substr(0, middle) + "?" + line.substr(middle) + "!");
 }
