@@ -6,12 +6,11 @@
 #include <gtkmm/scrollbar.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include <mutex>
 #include <string>
-#include <string_view>
 
 #include "form_harness.h"
 #include "memo_behaviour.h"
+#include "tests/support/logged_warnings.h"
 #include "tests/support/x_input.h"
 #include "window_picture.h"
 
@@ -19,20 +18,14 @@ namespace filemap::app::testing {
 namespace {
 
 // GTK's warnings that it drew a part of a scroll bar (a gizmo) before placing it.
-int unallocated_gizmos = 0;
-
-GLogWriterOutput count_unallocated_gizmos(GLogLevelFlags level, const GLogField* fields,
-                                          gsize n_fields, gpointer) {
-  for (gsize i = 0; i < n_fields; ++i) {
-    if (std::string_view(fields[i].key) != "MESSAGE" || fields[i].length >= 0) {
-      continue;
-    }
-    const std::string_view message(static_cast<const char*>(fields[i].value));
-    if (message.find("Trying to snapshot GtkGizmo") != std::string_view::npos) {
-      ++unallocated_gizmos;
+int unallocated_gizmos() {
+  int count = 0;
+  for (const auto& message : filemap::testing::take_logged_warnings()) {
+    if (message.text.find("Trying to snapshot GtkGizmo") != std::string::npos) {
+      ++count;
     }
   }
-  return g_log_writer_default(level, fields, n_fields, nullptr);
+  return count;
 }
 
 Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
@@ -51,13 +44,9 @@ Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
 class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMemo::ViewKind> {
  protected:
   void SetUp() override {
-    // GLib takes one writer for the process's life.
-    static std::once_flag once;
-    std::call_once(once,
-                   [] { g_log_set_writer_func(&count_unallocated_gizmos, nullptr, nullptr); });
+    filemap::testing::take_logged_warnings();
     FormTest::SetUp();
     form->Memo1->set_view_choice(TMemo::only(GetParam()));
-    unallocated_gizmos = 0;
   }
 
   // Between the steps the view's background work runs out (GTK's text view lays a long text out
@@ -108,10 +97,6 @@ class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMem
     const Pixel on_trough = picture->at(x, trough_y);
     if (on_thumb == on_trough) {
       return ::testing::AssertionFailure()
-             << thumb.origin.y << " " << thumb.size.height << " trough " << trough.origin.y << " "
-             << trough.size.height << " value " << form->Memo1->get_vadjustment()->get_value()
-             << " upper " << form->Memo1->get_vadjustment()->get_upper()
-             << (picture->save_png("/tmp/msb.png"), "")
              << "the thumb's place looks like the trough: rgb(" << on_thumb.red << ", "
              << on_thumb.green << ", " << on_thumb.blue << ")";
     }
@@ -149,7 +134,7 @@ TEST_P(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
     ASSERT_EQ(memo_text(), text);
   }
 
-  EXPECT_EQ(unallocated_gizmos, 0) << "GTK drew a part of a scroll bar it had not placed";
+  EXPECT_EQ(unallocated_gizmos(), 0) << "GTK drew a part of a scroll bar it had not placed";
   EXPECT_TRUE(thumb_is_drawn());
   // Scrolled elsewhere, the thumb is still there.
   click_at(*form, *form->Memo1, {50, 50});

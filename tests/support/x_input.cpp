@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "tests/support/main_loop.h"
@@ -64,14 +65,27 @@ class HeldModifiers {
 
 // Counts the events GTK takes from the X server that match, on any of its windows, for as long
 // as it lives: GDK emits a surface's "event" for each one it hands to GTK, after which GTK has
-// handled it by the time the main loop comes back to the test.
+// handled it by the time the main loop comes back to the test. A button released over a drag and
+// drop goes to the drag instead, which ends: that counts as the release seen.
 class SeenEvents {
  public:
-  explicit SeenEvents(std::function<bool(GdkEvent*)> matches) : matches_(std::move(matches)) {
-    signal_ = g_signal_lookup("event", GDK_TYPE_SURFACE);
-    hook_ = g_signal_add_emission_hook(signal_, 0, &SeenEvents::see, this, nullptr);
+  explicit SeenEvents(std::function<bool(GdkEvent*)> matches, bool drag_may_take_it = false)
+      : matches_(std::move(matches)) {
+    hook(g_signal_lookup("event", GDK_TYPE_SURFACE), &SeenEvents::see);
+    if (drag_may_take_it) {
+      // Its signals exist once the class does, which the first drag makes.
+      static const gpointer drag_class = g_type_class_ref(GDK_TYPE_DRAG);
+      static_cast<void>(drag_class);
+      for (const char* ending : {"dnd-finished", "cancel"}) {
+        hook(g_signal_lookup(ending, GDK_TYPE_DRAG), &SeenEvents::see_drag_end);
+      }
+    }
   }
-  ~SeenEvents() { g_signal_remove_emission_hook(signal_, hook_); }
+  ~SeenEvents() {
+    for (const auto& [signal, hook] : hooks_) {
+      g_signal_remove_emission_hook(signal, hook);
+    }
+  }
   SeenEvents(const SeenEvents&) = delete;
   SeenEvents& operator=(const SeenEvents&) = delete;
 
@@ -94,9 +108,18 @@ class SeenEvents {
     return TRUE;
   }
 
+  static gboolean see_drag_end(GSignalInvocationHint* /*hint*/, guint /*n_values*/,
+                               const GValue* /*values*/, gpointer data) noexcept {
+    ++static_cast<SeenEvents*>(data)->seen_;
+    return TRUE;
+  }
+
+  void hook(guint signal, GSignalEmissionHook function) {
+    hooks_.emplace_back(signal, g_signal_add_emission_hook(signal, 0, function, this, nullptr));
+  }
+
   std::function<bool(GdkEvent*)> matches_;
-  guint signal_ = 0;
-  gulong hook_ = 0;
+  std::vector<std::pair<guint, gulong>> hooks_;
   int seen_ = 0;
 };
 
@@ -230,6 +253,19 @@ ScreenBox screen_box(Gtk::Window& window) {
   return box;
 }
 
+bool resize_window(Gtk::Window& window, int width, int height) {
+  Display* display = x_display(window);
+  GdkSurface* surface = window.get_surface()->gobj();
+  XResizeWindow(display, gdk_x11_surface_get_xid(surface), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XSync(display, False);
+  return run_until([&] {
+           return gdk_surface_get_width(surface) == width &&
+                  gdk_surface_get_height(surface) == height;
+         }) &&
+         settle_frames(1);
+}
+
 void move_pointer(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point) {
   double x = 0;
   double y = 0;
@@ -253,10 +289,12 @@ void move_pointer(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point) {
 namespace {
 
 SeenEvents button_releases(Button button) {
-  return SeenEvents([button](GdkEvent* event) {
-    return gdk_event_get_event_type(event) == GDK_BUTTON_RELEASE &&
-           gdk_button_event_get_button(event) == static_cast<unsigned>(button);
-  });
+  return SeenEvents(
+      [button](GdkEvent* event) {
+        return gdk_event_get_event_type(event) == GDK_BUTTON_RELEASE &&
+               gdk_button_event_get_button(event) == static_cast<unsigned>(button);
+      },
+      true);
 }
 
 }  // namespace

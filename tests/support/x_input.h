@@ -38,6 +38,9 @@ struct ScreenBox {
   int height;
 };
 ScreenBox screen_box(Gtk::Window& window);
+// Resizes the window from outside, as a window manager would, and waits until GTK has laid it out
+// at that size; false when it never did.
+bool resize_window(Gtk::Window& window, int width, int height);
 
 // The pointer, at a point of a widget (in its own coordinates), shown in `window`.
 struct WidgetPoint {
