@@ -324,9 +324,16 @@ void MemoMonkey::middle_click(const Draw& draw, std::string& done) {
 void MemoMonkey::context_menu(const Draw& draw, std::string& done) {
   const WidgetPoint at{view_x(draw.x1), view_y(draw.y1)};
   say(done, " at ", at.x, ",", at.y, ", then");
-  click_at(form_, form_.Memo1->view(), at, Button::kRight);
-  if (!run_until([this] { return open_popover(*form_.Memo1) != nullptr; })) {
+  // Held until the menu is there, as a user's finger is.
+  press_button(form_, form_.Memo1->view(), at, Button::kRight);
+  const bool opened = run_until([this] { return open_popover(*form_.Memo1) != nullptr; });
+  release_button(form_, Button::kRight);
+  if (!opened) {
     ADD_FAILURE() << "a right click in the memo opened no menu";
+    return;
+  }
+  if (open_popover(*form_.Memo1) == nullptr) {
+    ADD_FAILURE() << "the memo's menu closed when the right button was let go";
     return;
   }
   key(GDK_KEY_Escape, kNoModifier, done);

@@ -126,9 +126,13 @@ std::set<std::string, std::less<>> left_out_events() {
   return left_out;
 }
 
-// Warnings GTK 4.8 logs for what a user may do, not for a fault of the program: none is known yet.
-bool harmless(const filemap::testing::LoggedMessage& /*message*/) {
-  return false;
+// Warnings GTK 4.8 logs for what a user may do, not for a fault of the program. A menu popped
+// up under a held button takes the button's release: GTK then counts the menu's active state
+// down from nothing and says so, for any popover menu (its own demos log it too); neither view
+// touches that state.
+bool harmless(const filemap::testing::LoggedMessage& message) {
+  return message.text.starts_with("Broken accounting of active state for widget") &&
+         message.text.ends_with("(GtkPopoverMenu)");
 }
 
 class MemoMonkeyTest : public FormTest, public ::testing::WithParamInterface<MonkeyCase> {

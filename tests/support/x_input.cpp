@@ -334,6 +334,19 @@ void drag(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint from, WidgetPoin
   }
 }
 
+void press_button(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, Button button) {
+  move_pointer(window, widget, point);
+  Display* display = x_display(window);
+  SeenEvents pressed([button](GdkEvent* event) {
+    return gdk_event_get_event_type(event) == GDK_BUTTON_PRESS &&
+           gdk_button_event_get_button(event) == static_cast<unsigned>(button);
+  });
+  send_button(display, static_cast<unsigned>(button), true);
+  if (!pressed.wait_for(display, 1)) {
+    ADD_FAILURE() << "GTK never had the press";
+  }
+}
+
 void release_button(Gtk::Window& window, Button button) {
   Display* display = x_display(window);
   SeenEvents released = button_releases(button);

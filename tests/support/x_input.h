@@ -59,6 +59,8 @@ void click_at(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point,
 // `release` is false: then release_button ends the drag.
 void drag(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint from, WidgetPoint to,
           bool release = true);
+// Presses the button at the point and holds it, as a user does while a menu opens under it.
+void press_button(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, Button button);
 void release_button(Gtk::Window& window, Button button = Button::kLeft);
 // Turns the wheel over the point: positive notches scroll down, negative up.
 void turn_wheel(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, int notches);
