@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "form_harness.h"
+#include "tests/support/x_input.h"
 #include "text/codec.h"
-#include "x_server.h"
 
 namespace filemap::app::testing {
 namespace {

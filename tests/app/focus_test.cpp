@@ -6,7 +6,7 @@
 #include <string>
 
 #include "form_harness.h"
-#include "x_server.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "tests/support/x_input.h"
 #include "text/codec.h"
-#include "x_server.h"
 
 namespace filemap::app::testing {
 

@@ -16,14 +16,33 @@
 #include "app/unit1.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 
+using filemap::testing::Button;
 using filemap::testing::click;
+using filemap::testing::click_at;
+using filemap::testing::drag;
 using filemap::testing::flush_events;
+using filemap::testing::focus_window;
+using filemap::testing::kControl;
+using filemap::testing::kNoModifier;
+using filemap::testing::kShift;
+using filemap::testing::Modifiers;
+using filemap::testing::move_pointer;
+using filemap::testing::press_button;
+using filemap::testing::press_key;
 using filemap::testing::read_file;
+using filemap::testing::release_button;
 using filemap::testing::run_until;
+using filemap::testing::screen_box;
+using filemap::testing::ScreenBox;
+using filemap::testing::settle_frames;
 using filemap::testing::TempFolder;
+using filemap::testing::turn_wheel;
+using filemap::testing::type_text;
+using filemap::testing::WidgetPoint;
 
 // The test program's title, made from its executable's name as the program's own is.
 inline constexpr char kTitle[] = "app_tests";

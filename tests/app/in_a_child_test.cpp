@@ -17,7 +17,7 @@
 
 #include "app/shown.h"
 #include "form_harness.h"
-#include "x_server.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 namespace {

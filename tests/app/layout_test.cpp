@@ -10,7 +10,7 @@
 #include <gtkmm/adjustment.h>
 
 #include "form_harness.h"
-#include "x_server.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "form_harness.h"
-#include "x_server.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 

@@ -6,34 +6,26 @@
 #include <gtkmm/scrollbar.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include <chrono>
-#include <mutex>
 #include <string>
-#include <string_view>
 
 #include "form_harness.h"
 #include "memo_behaviour.h"
+#include "tests/support/logged_warnings.h"
+#include "tests/support/x_input.h"
 #include "window_picture.h"
-#include "x_server.h"
 
 namespace filemap::app::testing {
 namespace {
 
 // GTK's warnings that it drew a part of a scroll bar (a gizmo) before placing it.
-int unallocated_gizmos = 0;
-
-GLogWriterOutput count_unallocated_gizmos(GLogLevelFlags level, const GLogField* fields,
-                                          gsize n_fields, gpointer) {
-  for (gsize i = 0; i < n_fields; ++i) {
-    if (std::string_view(fields[i].key) != "MESSAGE" || fields[i].length >= 0) {
-      continue;
-    }
-    const std::string_view message(static_cast<const char*>(fields[i].value));
-    if (message.find("Trying to snapshot GtkGizmo") != std::string_view::npos) {
-      ++unallocated_gizmos;
+int unallocated_gizmos() {
+  int count = 0;
+  for (const auto& message : filemap::testing::take_logged_warnings()) {
+    if (message.text.find("Trying to snapshot GtkGizmo") != std::string::npos) {
+      ++count;
     }
   }
-  return g_log_writer_default(level, fields, n_fields, nullptr);
+  return count;
 }
 
 Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
@@ -49,22 +41,31 @@ Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
   return nullptr;
 }
 
-// A user's pace: the view's background layout runs on between the steps.
-void pause() {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  run_until([until] { return std::chrono::steady_clock::now() >= until; });
-}
-
 class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMemo::ViewKind> {
  protected:
   void SetUp() override {
-    // GLib takes one writer for the process's life.
-    static std::once_flag once;
-    std::call_once(once,
-                   [] { g_log_set_writer_func(&count_unallocated_gizmos, nullptr, nullptr); });
+    filemap::testing::take_logged_warnings();
     FormTest::SetUp();
     form->Memo1->set_view_choice(TMemo::only(GetParam()));
-    unallocated_gizmos = 0;
+  }
+
+  // Between the steps the view's background work runs out (GTK's text view lays a long text out
+  // while idle, and scrolls to the caret in an animation that starts in the frame after the key)
+  // and what it changed is drawn: until two frames in a row leave the scroll position and the
+  // text's height as they were.
+  void settle() {
+    const auto scroll = form->Memo1->get_vadjustment();
+    // Bounds a hang: the animation and the layout end within a few dozen frames.
+    constexpr int kMostFrames = 600;
+    int still = 0;
+    for (int frame = 0; frame < kMostFrames && still < 2; ++frame) {
+      const double value = scroll->get_value();
+      const double upper = scroll->get_upper();
+      flush_events();
+      ASSERT_TRUE(settle_frames(1));
+      still = scroll->get_value() == value && scroll->get_upper() == upper ? still + 1 : 0;
+    }
+    ASSERT_EQ(still, 2) << "the memo kept scrolling";
   }
 
   // The window as drawn: the thumb's middle is drawn in another colour than the trough beside it.
@@ -116,29 +117,29 @@ TEST_P(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
   click(*form->Button3);
 
   click_at(*form, *form->Button4, {10, 10});
-  pause();
+  settle();
   ASSERT_EQ(memo_text(), text);
   ASSERT_EQ(form->Memo1->view_kind(), GetParam());
   click_at(*form, *form->Memo1, {50, 50});
-  pause();
+  settle();
   press_key(*form, GDK_KEY_End, kControl);
-  pause();
+  settle();
   type_text(*form, "abc");
-  pause();
+  settle();
   for (Gtk::Button* conversion : {form->Button5, form->Button7}) {
     click_at(*form, *conversion, {10, 10});
-    pause();
+    settle();
     click_at(*form, *form->Button4, {10, 10});
-    pause();
+    settle();
     ASSERT_EQ(memo_text(), text);
   }
 
-  EXPECT_EQ(unallocated_gizmos, 0) << "GTK drew a part of a scroll bar it had not placed";
+  EXPECT_EQ(unallocated_gizmos(), 0) << "GTK drew a part of a scroll bar it had not placed";
   EXPECT_TRUE(thumb_is_drawn());
   // Scrolled elsewhere, the thumb is still there.
   click_at(*form, *form->Memo1, {50, 50});
   press_key(*form, GDK_KEY_End, kControl);
-  pause();
+  settle();
   EXPECT_TRUE(thumb_is_drawn());
 }
 

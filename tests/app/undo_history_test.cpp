@@ -5,7 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "form_harness.h"
-#include "x_server.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -18,7 +18,7 @@ using text::Encoding;
 
 struct Key {
   unsigned keysym;
-  unsigned modifiers = kNone;
+  unsigned modifiers = kNoModifier;
 };
 
 bool on_boundaries(const document::Document& document, Selection selection) {

@@ -9,8 +9,8 @@
 
 #include "tests/app/window_picture.h"
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_input.h"
 #include "tests/support/x_selection.h"
 
 namespace filemap::memo::testing {
@@ -158,7 +158,7 @@ TEST(Clipboard, ThePrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt) {
   int width = 0;
   int height = 0;
   memo.widget().create_pango_layout("abc def")->get_pixel_size(width, height);
-  click(memo.widget(), width + 10, height / 2.0, 2);
+  click_at(memo.window, memo.widget(), {width + 10.0, height / 2.0}, Button::kMiddle);
   filemap::testing::run_until([&] { return memo.document.size_bytes() > 7; });
   EXPECT_EQ(memo.bytes(), "abc defabc");
 }
@@ -174,8 +174,8 @@ TEST(Clipboard, ADragClaimsThePrimarySelectionOnceAtItsEnd) {
   int width = 0;
   int height = 0;
   memo.widget().create_pango_layout("alpha beta")->get_pixel_size(width, height);
-  click(memo.widget(), 2, height * 0.5);
-  drag(memo.widget(), 2, height * 0.5, 2 + width, height * 1.5);
+  click_at(memo.window, memo.widget(), {2, height * 0.5});
+  drag(memo.window, memo.widget(), {2, height * 0.5}, {2.0 + width, height * 1.5});
   settle_frames();
   g_signal_handler_disconnect(primary, counting);
   EXPECT_EQ(claims, 1);
@@ -216,7 +216,10 @@ TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
     std::function<void(MemoWindow&)> select;
   };
   const Selecting selectings[] = {
-      {"a word double-clicked", [](MemoWindow& memo) { click(memo.widget(), 10, 5, 1, 2); }},
+      {"a word double-clicked",
+       [](MemoWindow& memo) {
+         click_at(memo.window, memo.widget(), {10, 5}, Button::kLeft, 2);
+       }},
       {"all selected", [](MemoWindow& memo) { memo.key(GDK_KEY_a, kControl); }},
   };
   for (const Selecting& selecting : selectings) {
@@ -250,7 +253,7 @@ TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
 
 TEST(Clipboard, TheContextMenuHasTheMemosItems) {
   MemoWindow memo(Encoding::kUtf8, "text");
-  click(memo.widget(), 10, 5, 3);
+  click_at(memo.window, memo.widget(), {10, 5}, Button::kRight);
   Gtk::PopoverMenu* menu = nullptr;
   for (Gtk::Widget* child = memo.widget().get_first_child(); child != nullptr;
        child = child->get_next_sibling()) {

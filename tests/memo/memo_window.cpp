@@ -1,8 +1,5 @@
 #include "tests/memo/memo_window.h"
 
-#include <glibmm/main.h>
-
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
 
 namespace filemap::memo::testing {
@@ -37,17 +34,11 @@ void MemoWindow::resize(int width, int height) {
 }
 
 void MemoWindow::key(unsigned keysym, unsigned modifiers) {
-  press_key(window, keysym, modifiers);
+  filemap::testing::press_key(window, keysym, modifiers);
 }
 
 void MemoWindow::type(std::string_view utf8) {
-  type_text(window, utf8);
-}
-
-void settle_frames() {
-  // Two frame clock cycles: a layout and the frame drawn after it.
-  filemap::testing::run_until([] { return false; }, std::chrono::milliseconds(40));
-  filemap::testing::flush_events();
+  filemap::testing::type_text(window, utf8);
 }
 
 }  // namespace filemap::memo::testing

@@ -13,8 +13,21 @@
 #include "editing/editor.h"
 #include "memo/large/large_view.h"
 #include "memo/large/text.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
+
+using filemap::testing::Button;
+using filemap::testing::click_at;
+using filemap::testing::drag;
+using filemap::testing::focus_window;
+using filemap::testing::kControl;
+using filemap::testing::kNoModifier;
+using filemap::testing::kShift;
+using filemap::testing::release_button;
+using filemap::testing::settle_frames;
+using filemap::testing::turn_wheel;
+using filemap::testing::WidgetPoint;
 
 class MemoWindow {
  public:
@@ -37,8 +50,5 @@ class MemoWindow {
   Gtk::ScrolledWindow scrolled;
   LargeView view{document, editor};
 };
-
-// Runs the main loop until everything pending is drawn.
-void settle_frames();
 
 }  // namespace filemap::memo::testing

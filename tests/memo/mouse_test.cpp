@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -26,12 +26,12 @@ int row_height(Gtk::Widget& widget) {
 TEST(Mouse, AClickPlacesTheCaretAndShiftClickSelects) {
   MemoWindow memo(Encoding::kUtf8, "hello world\r\nsecond line\r\nthird");
   const int row = row_height(memo.widget());
-  click(memo.widget(), 1, row * 1.5);
+  click_at(memo.window, memo.widget(), {1, row * 1.5});
   EXPECT_EQ(memo.view.selection(), (Selection{13, 13}));
   // Past a line's end (clear of the overlaid scroll bar): the caret goes before its CRLF.
-  click(memo.widget(), memo.widget().get_width() - 30, row * 0.5);
+  click_at(memo.window, memo.widget(), {memo.widget().get_width() - 30.0, row * 0.5});
   EXPECT_EQ(memo.view.selection(), (Selection{11, 11}));
-  click(memo.widget(), 1, row * 2.5, 1, 1, kShift);
+  click_at(memo.window, memo.widget(), {1, row * 2.5}, Button::kLeft, 1, kShift);
   EXPECT_EQ(memo.view.selection(), (Selection{11, 26}));
   memo.type("X");
   EXPECT_EQ(memo.bytes(), "hello worldXthird");
@@ -43,9 +43,9 @@ TEST(Mouse, DoubleClickSelectsAWordTripleClickALine) {
   int word_x = 0;
   int unused = 0;
   memo.widget().create_pango_layout("one \xD1\x81")->get_pixel_size(word_x, unused);
-  click(memo.widget(), 2 + word_x, row * 0.5, 1, 2);
+  click_at(memo.window, memo.widget(), {2.0 + word_x, row * 0.5}, Button::kLeft, 2);
   EXPECT_EQ(memo.view.selection(), (Selection{4, 9}));
-  click(memo.widget(), 2 + word_x, row * 0.5, 1, 3);
+  click_at(memo.window, memo.widget(), {2.0 + word_x, row * 0.5}, Button::kLeft, 3);
   EXPECT_EQ(memo.view.selection(), (Selection{0, 16}));
 }
 
@@ -56,15 +56,15 @@ TEST(Mouse, ADragSelectsAndScrollsWhenItLeavesTheView) {
   }
   MemoWindow memo(Encoding::kUtf8, lines);
   const int row = row_height(memo.widget());
-  drag(memo.widget(), 1, row * 0.5, 20, row * 2.5);
+  drag(memo.window, memo.widget(), {1, row * 0.5}, {20, row * 2.5});
   EXPECT_EQ(memo.view.selection().anchor, 0U);
   EXPECT_GT(memo.view.selection().caret, lines.find("line 2"));
   EXPECT_LT(memo.view.selection().caret, lines.find("line 3"));
   // Held below the view, the drag scrolls on and the selection grows with it.
-  drag(memo.widget(), 1, row * 0.5, 1, memo.widget().get_height() + 40, false);
+  drag(memo.window, memo.widget(), {1, row * 0.5}, {1, memo.widget().get_height() + 40.0}, false);
   const double before = memo.vadjustment()->get_value();
   filemap::testing::run_until([&] { return memo.vadjustment()->get_value() > before + 3 * row; });
-  release_button(memo.widget());
+  release_button(memo.window);
   EXPECT_GT(memo.vadjustment()->get_value(), before + 3 * row);
   const int rows_shown = memo.widget().get_height() / row;
   EXPECT_GT(memo.view.selection().caret, lines.find("line " + std::to_string(rows_shown + 2)));

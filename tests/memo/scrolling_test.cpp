@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
@@ -46,7 +46,7 @@ void drag_thumb(MemoWindow& memo, double share) {
   const double x = box.origin.x + box.size.width / 2;
   const double thumb_height = box.size.height;
   const double to = thumb_height / 2 + share * (bar.get_height() - thumb_height);
-  drag(bar, x, box.origin.y + box.size.height / 2, x, to);
+  drag(memo.window, bar, {x, box.origin.y + box.size.height / 2}, {x, to});
   settle_frames();
 }
 
@@ -134,7 +134,7 @@ TEST(Scrolling, ALongLineWithoutBreaksShowsAndEditsAnywhere) {
   settle_frames();
   const std::size_t middle = memo.text().scroll().anchor().segment.begin;
   EXPECT_GT(middle, line.size() / 4);
-  click(memo.widget(), 1, 1);
+  click_at(memo.window, memo.widget(), {1, 1});
   memo.type("?");
   EXPECT_EQ(memo.bytes(), line.substr(0, middle) + "?" + line.substr(middle) + "!");
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/memo/memo_window.h"
-#include "tests/memo/x_input.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
