@@ -129,7 +129,7 @@ void TForm1::SaveMemo() {
     // The file now holds the memo's text: a later save compares with the file as it is now.
     memo_source = version_of_descriptor(mapped_file.FileHandle);
   }
-  if (const auto message = message_after_save(outcome)) {
+  if (const auto message = message_after_save(outcome, text.size_bytes())) {
     show_message(*this, *message);
   }
 }
