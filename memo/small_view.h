@@ -38,6 +38,7 @@ class SmallView final : public View {
   void show_changed(const document::Change& change) override;
   [[nodiscard]] Selection selection() const override;
   void select(Selection selection) override;
+  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle() override;
 
  private:
   // A deletion GTK made inside one user action, held back so that what the same action inserts
