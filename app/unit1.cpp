@@ -1,6 +1,7 @@
 #include "app/unit1.h"
 
 #include <gtkmm/fixed.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <string>
 #include <utility>
@@ -60,7 +61,9 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       scaling(*this,
               {required_widget<Gtk::Fixed>(builder, "client"),
                required_widget<Gtk::Fixed>(builder, "group_box_client")},
-              {Panel1, Panel2}) {
+              {Panel1, Panel2}),
+      focus_in_view_(*this, *required_widget<Gtk::ScrolledWindow>(builder, "client_area"),
+                     {{Memo1, [this] { return Memo1->caret_rectangle(); }}}) {
   Memo1->set_labelled_by(*Label1);
   bind_click(*Button1, *this, [this] { Button1Click(); });
   bind_click(*Button2, *this, [this] { OpenFile(); });
