@@ -151,7 +151,12 @@ void SmallView::connect_buffer_handlers() {
 }
 
 void SmallView::lay_out_in_this_frame(GtkTextBuffer*, gpointer self) {
-  gtk_widget_queue_allocate(GTK_WIDGET(static_cast<SmallView*>(self)->view_.gobj()));
+  barrier("SmallView lay_out_in_this_frame", [self] {
+    GtkTextView* view = static_cast<SmallView*>(self)->view_.gobj();
+    if (GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view))) {
+      g_signal_emit_by_name(scroll, "value-changed");
+    }
+  });
 }
 
 void SmallView::add_key_handling() {

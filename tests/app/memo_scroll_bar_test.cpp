@@ -7,34 +7,16 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <chrono>
-#include <mutex>
 #include <string>
-#include <string_view>
 
 #include "form_harness.h"
+#include "log_capture.h"
 #include "memo_behaviour.h"
 #include "window_picture.h"
 #include "x_server.h"
 
 namespace filemap::app::testing {
 namespace {
-
-// GTK's warnings that it drew a part of a scroll bar (a gizmo) before placing it.
-int unallocated_gizmos = 0;
-
-GLogWriterOutput count_unallocated_gizmos(GLogLevelFlags level, const GLogField* fields,
-                                          gsize n_fields, gpointer) {
-  for (gsize i = 0; i < n_fields; ++i) {
-    if (std::string_view(fields[i].key) != "MESSAGE" || fields[i].length >= 0) {
-      continue;
-    }
-    const std::string_view message(static_cast<const char*>(fields[i].value));
-    if (message.find("Trying to snapshot GtkGizmo") != std::string_view::npos) {
-      ++unallocated_gizmos;
-    }
-  }
-  return g_log_writer_default(level, fields, n_fields, nullptr);
-}
 
 Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
   if (widget.get_css_name() == name) {
@@ -58,13 +40,9 @@ void pause() {
 class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMemo::ViewKind> {
  protected:
   void SetUp() override {
-    // GLib takes one writer for the process's life.
-    static std::once_flag once;
-    std::call_once(once,
-                   [] { g_log_set_writer_func(&count_unallocated_gizmos, nullptr, nullptr); });
     FormTest::SetUp();
     form->Memo1->set_view_choice(TMemo::only(GetParam()));
-    unallocated_gizmos = 0;
+    capture_log();
   }
 
   // The window as drawn: the thumb's middle is drawn in another colour than the trough beside it.
@@ -133,7 +111,9 @@ TEST_P(MemoScrollBar, KeepsItsThumbThroughEditsAndWholeNewTexts) {
     ASSERT_EQ(memo_text(), text);
   }
 
-  EXPECT_EQ(unallocated_gizmos, 0) << "GTK drew a part of a scroll bar it had not placed";
+  // GTK's warning that it drew a part of a scroll bar (a gizmo) before placing it.
+  EXPECT_EQ(logged("Trying to snapshot GtkGizmo"), 0)
+      << "GTK drew a part of a scroll bar it had not placed";
   EXPECT_TRUE(thumb_is_drawn());
   // Scrolled elsewhere, the thumb is still there.
   click_at(*form, *form->Memo1, {50, 50});
