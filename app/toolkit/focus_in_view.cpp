@@ -24,15 +24,15 @@ void scroll_into_page(Gtk::Adjustment& adjustment, double start, double size) {
 
 // The part of the focused control to show, in the control's own pixels.
 graphene_rect_t spot_of(Gtk::Widget& control, const std::optional<Gdk::Rectangle>& spot) {
-  const auto width = static_cast<float>(control.get_width());
-  const auto height = static_cast<float>(control.get_height());
+  const int width = control.get_width();
+  const int height = control.get_height();
   if (spot && spot->get_x() >= 0 && spot->get_y() >= 0 &&
       spot->get_x() + spot->get_width() <= width && spot->get_y() + spot->get_height() <= height) {
     return GRAPHENE_RECT_INIT(static_cast<float>(spot->get_x()), static_cast<float>(spot->get_y()),
                               static_cast<float>(spot->get_width()),
                               static_cast<float>(spot->get_height()));
   }
-  return GRAPHENE_RECT_INIT(0, 0, width, height);
+  return GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
 }
 
 }  // namespace

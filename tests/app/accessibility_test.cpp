@@ -67,9 +67,9 @@ class AtSpi {
   // The first accessible of this role and name, as a screen reader finds it. GTK 4.8 names a
   // dialog's button by its label twice over.
   std::optional<Reference> find(const std::string& role, const std::string& name) {
+    const std::string twice = name + ' ' + name;
     for (const auto& [at, accessible] : tree()) {
-      if (accessible.role == role &&
-          (accessible.name == name || accessible.name == name + " " + name)) {
+      if (accessible.role == role && (accessible.name == name || accessible.name == twice)) {
         return at;
       }
     }

@@ -2,6 +2,7 @@
 // takes a text shorter than 4 MiB whose every line, its break left out, is shorter than 16 KiB;
 // anything else goes to the memo's own view.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::size_t kLineEdge = TMemo::kSmallLineBelow;
 constexpr std::size_t kTextEdge = TMemo::kSmallTextBelow;
-static_assert(kLineEdge == 16 * 1024 && kTextEdge == 4 * 1024 * 1024);
+static_assert(kLineEdge == std::size_t{16} * 1024 && kTextEdge == std::size_t{4} * 1024 * 1024);
 
 struct Choice {
   std::string name;
