@@ -35,7 +35,7 @@ class View {
   [[nodiscard]] virtual Selection selection() const = 0;
   virtual void select(Selection selection) = 0;
   // Where the caret is drawn, in the widget's pixels (the widget spans the memo's visible area);
-  // nullopt when it lies far from the view.
+  // nullopt when the view cannot tell, as the own view cannot for a caret far from what it shows.
   [[nodiscard]] virtual std::optional<Gdk::Rectangle> caret_rectangle() = 0;
 };
 
