@@ -32,14 +32,18 @@ Shown shown_after_create_mapping(const CreateMappingResult& result) {
   return {};
 }
 
-std::optional<std::string_view> message_after_save(SaveOutcome outcome) {
+std::optional<std::string_view> message_after_save(SaveOutcome outcome, std::size_t text_bytes) {
   switch (outcome) {
     case SaveOutcome::kFailed:
       return kCannotSave;
     case SaveOutcome::kPartlyWritten:
       return kPartlyOverwritten;
-    case SaveOutcome::kWritten:
     case SaveOutcome::kNoFile:
+      if (text_bytes > 0) {
+        return kCannotSave;
+      }
+      break;
+    case SaveOutcome::kWritten:
       break;
   }
   return std::nullopt;

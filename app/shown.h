@@ -2,6 +2,7 @@
 // Plain functions, so the decisions are tested without a window.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -37,7 +38,10 @@ struct Shown {
 
 [[nodiscard]] Shown shown_after_open(const std::optional<Handle>& file_handle);
 [[nodiscard]] Shown shown_after_create_mapping(const CreateMappingResult& result);
-[[nodiscard]] std::optional<std::string_view> message_after_save(SaveOutcome outcome);
+// A text that reached no file was not saved, as much as one the file refused; an empty memo has
+// nothing to lose.
+[[nodiscard]] std::optional<std::string_view> message_after_save(SaveOutcome outcome,
+                                                                 std::size_t text_bytes);
 [[nodiscard]] std::optional<std::string_view> message_after_close_all(CloseOutcome outcome);
 // The reason the save may do harm, then the question; nullopt when there is nothing to ask.
 [[nodiscard]] std::optional<std::string> question_before_save(SaveRisk risk);

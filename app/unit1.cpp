@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/fixed.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <new>
 #include <string>
@@ -63,7 +64,9 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       scaling(*this,
               {required_widget<Gtk::Fixed>(builder, "client"),
                required_widget<Gtk::Fixed>(builder, "group_box_client")},
-              {Panel1, Panel2}) {
+              {Panel1, Panel2}),
+      focus_in_view_(*this, *required_widget<Gtk::ScrolledWindow>(builder, "client_area"),
+                     {{Memo1, [this] { return Memo1->caret_rectangle(); }}}) {
   Memo1->set_labelled_by(*Label1);
   // The memo runs out of memory inside GTK's calls (a key, a paste, a frame being drawn), where
   // no box may open: the box opens from the main loop, once however many failures come first.
@@ -148,7 +151,7 @@ void TForm1::SaveMemo() {
     // The file now holds the memo's text: a later save compares with the file as it is now.
     memo_source = version_of_descriptor(mapped_file.FileHandle);
   }
-  if (const auto message = message_after_save(outcome)) {
+  if (const auto message = message_after_save(outcome, text.size_bytes())) {
     show_message(*this, *message);
   }
 }

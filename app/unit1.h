@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/toolkit/focus_in_view.h"
 #include "app/toolkit/form_scaling.h"
 #include "app/toolkit/open_dialog.h"
 #include "mapping/mapped_file.h"
@@ -67,6 +68,9 @@ class TForm1 : public Gtk::Window {
 
  private:
   void SaveMemo();
+
+  // The client area shows the focused control, or the memo's caret.
+  FocusInView focus_in_view_;
 
   // The file Memo1's text was read from, as it was then; nullopt while no file gave the text.
   std::optional<FileVersion> memo_source;

@@ -1,6 +1,7 @@
 #include "memo/memo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -167,6 +168,19 @@ Selection TMemo::selection() const {
 void TMemo::select(Selection selection) {
   editor_.end_group();
   view_->select(selection);
+}
+
+std::optional<Gdk::Rectangle> TMemo::caret_rectangle() {
+  auto caret = view_->caret_rectangle();
+  double x = 0;
+  double y = 0;
+  if (!caret ||
+      !view_->widget().translate_coordinates(*this, caret->get_x(), caret->get_y(), x, y)) {
+    return std::nullopt;
+  }
+  caret->set_x(static_cast<int>(std::lround(x)));
+  caret->set_y(static_cast<int>(std::lround(y)));
+  return caret;
 }
 
 Gtk::Widget& TMemo::view() {

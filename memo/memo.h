@@ -56,6 +56,9 @@ class TMemo : public Gtk::ScrolledWindow {
 
   [[nodiscard]] Selection selection() const;
   void select(Selection selection);
+  // Where the caret is drawn, in the memo's own pixels; nullopt when the view cannot tell (a caret
+  // far from what the own view shows).
+  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
 
   // The widget shown now, which takes the focus and the keys.
   [[nodiscard]] Gtk::Widget& view();

@@ -161,8 +161,11 @@ void SmallView::connect_buffer_handlers() {
 }
 
 void SmallView::lay_out_in_this_frame(GtkTextBuffer*, gpointer self) {
-  barrier("small view: changed", [&] {
-    gtk_widget_queue_allocate(GTK_WIDGET(static_cast<SmallView*>(self)->view_.gobj()));
+  barrier("small view: changed", [self] {
+    GtkTextView* view = static_cast<SmallView*>(self)->view_.gobj();
+    if (GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view))) {
+      g_signal_emit_by_name(scroll, "value-changed");
+    }
   });
 }
 
@@ -343,11 +346,17 @@ void SmallView::mirror(const document::Change& change) {
 
 void SmallView::show_changed(const document::Change& change) {
   // A case conversion keeps every character's place: the caret, the selection and the scroll
-  // position are put back where they were.
+  // position are put back where they were. Rows that wrap anew move what follows them: a caret
+  // in sight then stays where it was drawn.
   const std::size_t caret = mark_offset(buffer_, gtk_text_buffer_get_insert(buffer_));
   const std::size_t bound = mark_offset(buffer_, gtk_text_buffer_get_selection_bound(buffer_));
   const auto scroll = view_.get_vadjustment();
   const double top = scroll ? scroll->get_value() : 0;
+  std::optional<int> caret_y;
+  if (const auto drawn = caret_rectangle();
+      drawn && drawn->get_y() >= 0 && drawn->get_y() + drawn->get_height() <= view_.get_height()) {
+    caret_y = drawn->get_y();
+  }
   mirror(change);
   {
     const Mirroring mirroring(*this);
@@ -359,21 +368,28 @@ void SmallView::show_changed(const document::Change& change) {
     scroll->set_value(top);
   }
   update_actions();
-  // GTK moves the caret and the view after a change once it has laid the text out again: they
-  // are put back then too, unless the text or the caret has changed since.
+  // GTK moves the caret and the view after a change once it has laid the text out again (its
+  // own validation runs before this idle): they are put back then too, unless the text or the
+  // caret has changed since.
   restore_.disconnect();
   restore_ = Glib::signal_idle().connect(
-      [this, caret, bound, top] {
-        barrier("small view: restoring the caret", [&] {
+      [this, caret, bound, top, caret_y] {
+        return barrier("small view: restoring the caret", [&] {
           const Mirroring mirroring(*this);
           const GtkTextIter caret_iter = iter_at(buffer_, caret);
           const GtkTextIter bound_iter = iter_at(buffer_, bound);
           gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
-          if (const auto adjustment = view_.get_vadjustment()) {
-            adjustment->set_value(top);
+          const auto adjustment = view_.get_vadjustment();
+          if (!adjustment) {
+            return false;
           }
+          adjustment->set_value(top);
+          if (const auto drawn = caret_y ? caret_rectangle() : std::nullopt;
+              drawn && drawn->get_y() != *caret_y) {
+            adjustment->set_value(top + drawn->get_y() - *caret_y);
+          }
+          return false;
         });
-        return false;
       },
       Glib::PRIORITY_LOW);
 }
@@ -389,6 +405,18 @@ void SmallView::select(Selection selection) {
   const GtkTextIter caret = iter_at(buffer_, document_.char_of_byte(selection.caret));
   const GtkTextIter anchor = iter_at(buffer_, document_.char_of_byte(selection.anchor));
   gtk_text_buffer_select_range(buffer_, &caret, &anchor);
+}
+
+std::optional<Gdk::Rectangle> SmallView::caret_rectangle() {
+  GtkTextIter caret;
+  gtk_text_buffer_get_iter_at_mark(buffer_, &caret, gtk_text_buffer_get_insert(buffer_));
+  GdkRectangle place;
+  gtk_text_view_get_cursor_locations(view_.gobj(), &caret, &place, nullptr);
+  int x = 0;
+  int y = 0;
+  gtk_text_view_buffer_to_window_coords(view_.gobj(), GTK_TEXT_WINDOW_WIDGET, place.x, place.y, &x,
+                                        &y);
+  return Gdk::Rectangle(x, y, std::max(place.width, 1), std::max(place.height, 1));
 }
 
 void SmallView::undo_or_redo(bool redo) {

@@ -5,6 +5,7 @@
 #include <gtkmm/widget.h>
 
 #include <cstddef>
+#include <optional>
 
 #include "document/document.h"
 
@@ -33,6 +34,9 @@ class View {
   virtual void show_changed(const document::Change& change) = 0;
   [[nodiscard]] virtual Selection selection() const = 0;
   virtual void select(Selection selection) = 0;
+  // Where the caret is drawn, in the widget's pixels (the widget spans the memo's visible area);
+  // nullopt when the view cannot tell, as the own view cannot for a caret far from what it shows.
+  [[nodiscard]] virtual std::optional<Gdk::Rectangle> caret_rectangle() = 0;
 };
 
 }  // namespace filemap::memo

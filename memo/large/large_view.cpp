@@ -29,4 +29,8 @@ void LargeView::select(Selection selection) {
   text_->select(selection);
 }
 
+std::optional<Gdk::Rectangle> LargeView::caret_rectangle() {
+  return text_->caret_rectangle();
+}
+
 }  // namespace filemap::memo

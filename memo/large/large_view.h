@@ -24,6 +24,7 @@ class LargeView final : public View {
   void show_changed(const document::Change& change) override;
   [[nodiscard]] Selection selection() const override;
   void select(Selection selection) override;
+  [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle() override;
 
   // For the tests: the widget's inner workings.
   [[nodiscard]] large::LargeText& text() { return *text_; }

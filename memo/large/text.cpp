@@ -16,7 +16,11 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
       editor_(editor),
       widget_(Glib::wrap(GTK_WIDGET(g_object_ref_sink(new_text_widget(*this))))),
       layouts_(*widget_,
-               [this](std::size_t bytes, double height) { scroll_.measured(bytes, height); }),
+               [this](std::size_t bytes, double height) {
+                 if (!relaying_changed_) {
+                   scroll_.measured(bytes, height);
+                 }
+               }),
       scroll_(document_,
               [this](const editing::Segment& segment) { return segment_height(segment); }) {
   g_weak_ref_init(&primary_, nullptr);
@@ -78,10 +82,27 @@ void LargeText::show_anew() {
 }
 
 void LargeText::show_changed(const document::Change& change) {
-  // Same length: every byte position keeps its place; only the drawn characters change.
+  // Same length: every byte position keeps its place; only the drawn characters change, and
+  // with them maybe how rows wrap. A caret in sight stays where it is drawn, else the top row
+  // stays. What is laid out again here was measured before: the estimate of the text's height,
+  // and so the scroll bar, stays as it was.
+  std::optional<Gdk::Rectangle> caret = caret_rectangle();
+  if (caret && (caret->get_y() < 0 || caret->get_y() + caret->get_height() > height_)) {
+    caret.reset();
+  }
+  struct Relaying {
+    bool& on;
+    ~Relaying() { on = false; }
+  };
+  relaying_changed_ = true;
+  const Relaying relaying{relaying_changed_};
   layouts_.forget_overlapping(change.begin, change.begin + change.inserted);
   primary_changed();
   scroll_.refresh(scroll_.anchor().segment.begin);
+  if (const auto moved = caret ? caret_rectangle() : std::nullopt;
+      moved && moved->get_y() != caret->get_y()) {
+    scroll_.scroll_by(moved->get_y() - caret->get_y());
+  }
   sync_adjustment();
   widget_->queue_draw();
 }

@@ -156,6 +156,7 @@ class LargeText final : public WidgetHooks {
   GtkAdjustment* vadjustment_ = nullptr;
   gulong value_handler_ = 0;
   bool configuring_ = false;
+  bool relaying_changed_ = false;  // a case conversion's segments are laid out again
   LayoutCache layouts_;
   editing::ScrollModel scroll_;
   std::string font_key_;

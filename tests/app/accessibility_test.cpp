@@ -4,7 +4,9 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -61,6 +63,28 @@ class AtSpi {
   AtSpi& operator=(const AtSpi&) = delete;
 
   [[nodiscard]] bool connected() const { return bus_ != nullptr; }
+
+  // The first accessible of this role and name, as a screen reader finds it. GTK 4.8 names a
+  // dialog's button by its label twice over.
+  std::optional<Reference> find(const std::string& role, const std::string& name) {
+    const std::string twice = name + ' ' + name;
+    for (const auto& [at, accessible] : tree()) {
+      if (accessible.role == role && (accessible.name == name || accessible.name == twice)) {
+        return at;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Does the accessible's action `index` ("click" for a button) as a screen reader's user does,
+  // and waits for the answer. What the action did shows in the program, not in the answer, which
+  // GTK 4.8 gives as "not done" for a button whose window the click closed.
+  void do_action(const Reference& at, int index) {
+    if (GVariant* reply =
+            call(at, "org.a11y.atspi.Action", "DoAction", g_variant_new("(i)", index), "(b)")) {
+      g_variant_unref(reply);
+    }
+  }
 
   // Every accessible below the registry's root: the applications and all they hold.
   std::map<Reference, Accessible> tree() {
@@ -214,6 +238,60 @@ TEST_F(Accessibility, EveryControlCanBeToldApartFromOutside) {
   }
   EXPECT_EQ(panels, 2);
   EXPECT_EQ(panel_labels.size(), 2u);
+}
+
+// A screen reader's user answers the question before a save: the box goes, the answer is carried
+// out, and the program lives on to answer the screen reader.
+TEST_F(Accessibility, TheQuestionBeforeASaveIsAnsweredFromOutside) {
+  AtSpi at_spi;
+  ASSERT_TRUE(at_spi.connected()) << "no accessibility bus";
+  for (const char* answer : {"Не сохранять", "Сохранить"}) {
+    SCOPED_TRACE(answer);
+    const std::string path = folder.write(std::string(answer) + ".txt", "mine");
+    show_file(path);
+    ASSERT_EQ(std::system(("printf ' theirs' >> '" + path + "'").c_str()), 0);
+    form->Memo1->set_text("MINE");
+    click(*form->Button6);
+    ASSERT_EQ(message_boxes().size(), 1u);
+    ASSERT_TRUE(run_until([] { return message_boxes().front()->get_mapped(); }));
+    // GTK adds a new window to the tree it exports a little after showing it.
+    std::optional<Reference> button;
+    ASSERT_TRUE(run_until([&] { return (button = at_spi.find("button", answer)).has_value(); }))
+        << "the box's button is not seen from outside";
+    at_spi.do_action(*button, 0);
+    ASSERT_TRUE(run_until([] { return message_boxes().empty(); }));
+    // The box is destroyed on an idle, and whatever GTK's accessibility does after it.
+    flush_events();
+    EXPECT_EQ(read_file(path), std::string(answer) == "Сохранить" ? "MINE theirs" : "mine theirs");
+    // The tree is read whole again, the box's place in it gone.
+    EXPECT_FALSE(at_spi.find("button", answer));
+    EXPECT_TRUE(at_spi.find("button", "Сохранить изменения в файл"));
+  }
+}
+
+// The answer's own outcome is a box of its own, shown while the question's box goes: a text from
+// another file saved into one that cannot take it.
+TEST_F(Accessibility, AnAnswerThatEndsInAMessageBoxIsAnsweredFromOutside) {
+  AtSpi at_spi;
+  ASSERT_TRUE(at_spi.connected()) << "no accessibility bus";
+  show_file(folder.write("file.txt", "mine"));
+  open("/dev/full");
+  click(*form->Button6);
+  ASSERT_EQ(message_boxes().size(), 1u);
+  std::optional<Reference> button;
+  ASSERT_TRUE(run_until([&] { return (button = at_spi.find("button", "Сохранить")).has_value(); }));
+  at_spi.do_action(*button, 0);
+  ASSERT_TRUE(run_until([] {
+    const auto boxes = message_boxes();
+    return boxes.size() == 1 &&
+           boxes.front()->property_text().get_value() == "Невозможно сохранить изменения в файл.";
+  }));
+  std::optional<Reference> ok;
+  ASSERT_TRUE(run_until([&] { return (ok = at_spi.find("button", "OK")).has_value(); }));
+  at_spi.do_action(*ok, 0);
+  ASSERT_TRUE(run_until([] { return message_boxes().empty(); }));
+  flush_events();
+  EXPECT_FALSE(at_spi.find("button", "OK"));
 }
 
 }  // namespace

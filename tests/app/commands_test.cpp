@@ -10,10 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/adjustment.h>
 #include "app/shown.h"
 
 #include "form_harness.h"
+#include "tests/support/x_input.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -115,16 +117,33 @@ TEST_F(Commands, AnEmptyFileOpenedAfterAnotherFilesMappingEmptiesTheMemo) {
   EXPECT_TRUE(message_boxes().empty());
 }
 
-TEST_F(Commands, SavingWithNoUsableFileIsSilent) {
+// With no file to take it, a text is not saved, and the user is told so; an empty memo loses
+// nothing.
+TEST_F(Commands, ASaveWithNoUsableFileSpeaksOnlyWhenTheMemoHoldsText) {
+  ASSERT_TRUE(focus_window(*form));
+  click_at(*form, *form->Button6, {10, 10});
+  EXPECT_TRUE(message_boxes().empty()) << "an empty memo before any open";
+
   const std::string path = folder.write("a.txt", "abc");
-  form->Memo1->set_text("xyz");
-  click(*form->Button6);
-  EXPECT_TRUE(message_boxes().empty());
   open(path);
-  click(*form->Button8);
-  click(*form->Button6);
-  EXPECT_TRUE(message_boxes().empty());
+  click(*form->Button3);
+  click_at(*form, *form->Button4, {10, 10});
+  ASSERT_EQ(memo_text(), "abc");
+  click_at(*form, *form->Memo1, {10, 10});
+  press_key(*form, GDK_KEY_End, kControl);
+  type_text(*form, "de");
+  ASSERT_EQ(memo_text(), "abcde");
+  click_at(*form, *form->Button8, {10, 10});
+  ASSERT_TRUE(message_boxes().empty());
+  click_at(*form, *form->Button6, {10, 10});
+  ASSERT_TRUE(run_until([] { return !message_boxes().empty(); }));
+  expect_box("Невозможно сохранить изменения в файл.");
   EXPECT_EQ(read_file(path), "abc");
+
+  form->Memo1->set_text("");
+  ASSERT_TRUE(focus_window(*form));
+  click_at(*form, *form->Button6, {10, 10});
+  EXPECT_TRUE(message_boxes().empty()) << "an empty memo after close";
 }
 
 TEST_F(Commands, ASaveThatCannotBeWrittenSaysSo) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace filemap::app {
 namespace {
@@ -39,12 +42,24 @@ TEST(Shown, AfterCreateMapping) {
   EXPECT_EQ(skipped.message, std::nullopt);
 }
 
-TEST(Shown, AfterSaveOnlyAFailedWriteSpeaks) {
-  EXPECT_EQ(message_after_save(SaveOutcome::kWritten), std::nullopt);
-  EXPECT_EQ(message_after_save(SaveOutcome::kNoFile), std::nullopt);
-  EXPECT_EQ(message_after_save(SaveOutcome::kFailed), "Невозможно сохранить изменения в файл.");
-  EXPECT_EQ(message_after_save(SaveOutcome::kPartlyWritten),
-            "Невозможно сохранить изменения в файл. Файл мог быть перезаписан частично.");
+TEST(Shown, AfterSaveAFailedWriteOrATextThatReachedNoFileSpeaks) {
+  struct Case {
+    SaveOutcome outcome;
+    std::size_t text_bytes;
+    std::optional<std::string_view> message;
+  };
+  for (const Case& c : {
+           Case{SaveOutcome::kWritten, 3, std::nullopt},
+           Case{SaveOutcome::kWritten, 0, std::nullopt},
+           Case{SaveOutcome::kNoFile, 0, std::nullopt},
+           Case{SaveOutcome::kNoFile, 1, "Невозможно сохранить изменения в файл."},
+           Case{SaveOutcome::kFailed, 3, "Невозможно сохранить изменения в файл."},
+           Case{SaveOutcome::kPartlyWritten, 3,
+                "Невозможно сохранить изменения в файл. Файл мог быть перезаписан частично."},
+       }) {
+    EXPECT_EQ(message_after_save(c.outcome, c.text_bytes), c.message)
+        << static_cast<int>(c.outcome) << ", " << c.text_bytes << " bytes";
+  }
   EXPECT_EQ(message_after_close_all(CloseOutcome::kClosed), std::nullopt);
   EXPECT_EQ(message_after_close_all(CloseOutcome::kWriteBackFailed),
             "Невозможно сохранить изменения в файл.");

@@ -1,0 +1,115 @@
+// The case buttons, clicked with the caret at the end of a long text: the caret, the selection
+// and the scroll position stay as they were, and so the caret stays in sight.
+
+#include <gdk/gdkkeysyms.h>
+#include <gdkmm/frameclock.h>
+
+#include <string>
+
+#include "memo_behaviour.h"
+
+namespace filemap::app::testing {
+namespace {
+
+// The caret's place on screen and the scroll bar's position, together.
+struct Seen {
+  memo::Selection selection;
+  double scroll;
+  int caret_top;
+  int caret_bottom;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+  return out << "caret " << seen.selection.caret << " (anchor " << seen.selection.anchor
+             << ") drawn at " << seen.caret_top << ".." << seen.caret_bottom << ", scrolled to "
+             << seen.scroll;
+}
+
+class MemoCase : public MemoBehaviour {
+ protected:
+  [[nodiscard]] Seen seen() const {
+    const auto caret = form->Memo1->caret_rectangle();
+    return {selection(), scroll()->get_value(), caret ? caret->get_y() : -1,
+            caret ? caret->get_y() + caret->get_height() : -1};
+  }
+  // Shown whole inside the memo's frame.
+  [[nodiscard]] bool caret_in_sight() const {
+    const Seen now = seen();
+    return now.caret_top >= 0 && now.caret_bottom <= form->Memo1->get_height();
+  }
+  // Once every frame the click led to has been drawn.
+  void settle() {
+    flush_events();
+    const gint64 frame = form->get_frame_clock()->get_frame_counter();
+    form->queue_draw();
+    run_until([&] { return form->get_frame_clock()->get_frame_counter() > frame; });
+    flush_events();
+  }
+};
+
+// Upper-case letters are wider: the second text's lines wrap once more in upper case, so every
+// row above the caret moves; the first text's lines fit the memo in either case.
+struct CaseText {
+  const char* line;  // before its number
+  bool rewraps;
+};
+constexpr CaseText kCaseTexts[] = {
+    {"word ", false},
+    {"line of the file, with a few words to wrap it ", true},
+};
+
+TEST_P(MemoCase, ACaseButtonKeepsTheCaretAtTheEndInSightAndTheScrollPosition) {
+  for (const CaseText& lines : kCaseTexts) {
+    SCOPED_TRACE(lines.line);
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+      text += lines.line + std::to_string(i) + "\n";
+    }
+    text += "the last line";
+    show(text);
+    click_memo(middle());
+    press(GDK_KEY_End, kControl);
+    press(GDK_KEY_Left, kShift, 4);
+    ASSERT_EQ(selection(), (memo::Selection{text.size(), text.size() - 4}));
+    // GTK's text view reaches the end of a long text over a few frames.
+    ASSERT_TRUE(run_until([this] { return caret_in_sight(); })) << seen();
+    settle();
+    const Seen before = seen();
+    ASSERT_GT(before.scroll, 0);
+
+    std::string upper = text;
+    for (char& c : upper) {
+      c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    for (Gtk::Button* button : {form->Button5, form->Button7, form->Button5}) {
+      SCOPED_TRACE(button->get_label());
+      click_at(*form, *button, {10, 10});
+      const std::string& converted = button == form->Button5 ? upper : text;
+      ASSERT_TRUE(run_until([&] { return bytes() == converted; }));
+      settle();
+      const Seen after = seen();
+      EXPECT_TRUE(caret_in_sight()) << after;
+      EXPECT_EQ(after.selection, before.selection);
+      EXPECT_EQ(after.caret_top, before.caret_top);
+      if (!lines.rewraps) {
+        EXPECT_EQ(after.scroll, before.scroll);
+      }
+      // A key that moves the caret along its row moves nothing else.
+      press(GDK_KEY_Right, kShift);
+      settle();
+      EXPECT_EQ(seen().scroll, after.scroll);
+      EXPECT_EQ(seen().caret_top, after.caret_top);
+      press(GDK_KEY_Left, kShift);
+      settle();
+    }
+    EXPECT_EQ(bytes(), upper);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MemoCase,
+                         ::testing::Values(TMemo::ViewKind::kSmall, TMemo::ViewKind::kLarge),
+                         view_name);
+
+}  // namespace
+}  // namespace filemap::app::testing
