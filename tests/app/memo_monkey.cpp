@@ -441,12 +441,22 @@ std::string MemoMonkey::selected_utf8() const {
   return utf8;
 }
 
+namespace {
+
+// A pixel at least one clear of the view's edges, where rounding to the screen's pixels could
+// put the pointer on the scroll bar or the form beside it.
+double inside(double fraction, int size) {
+  return 1 + fraction * (size - 3);
+}
+
+}  // namespace
+
 double MemoMonkey::view_x(double fraction) const {
-  return fraction * form_.Memo1->view().get_width();
+  return inside(fraction, form_.Memo1->view().get_width());
 }
 
 double MemoMonkey::view_y(double fraction) const {
-  return fraction * form_.Memo1->view().get_height();
+  return inside(fraction, form_.Memo1->view().get_height());
 }
 
 }  // namespace filemap::app::testing

@@ -23,7 +23,6 @@
 #include <string_view>
 
 #include "form_harness.h"
-#include "memo_behaviour.h"
 #include "memo_monkey.h"
 #include "tests/support/logged_warnings.h"
 #include "tests/support/x_input.h"
