@@ -1,7 +1,21 @@
 // The memo's text as the file's own bytes, in one encoding, never converted as a whole: pieces of
 // at most 64 KiB over an owned copy of the file and over what is typed, in a balanced tree that
-// sums bytes, characters and line breaks. Positions are byte offsets; every edit lands on a
-// character boundary (never inside a UTF-8 sequence, never between CR and LF). No GTK here.
+// sums bytes, characters and line breaks. Positions are byte offsets. No GTK here.
+//
+// What holds after every operation (tests/fuzz/document_fuzz.cpp checks it against a plain
+// string):
+// - The text is the pieces in tree order. Each node sums its subtree's bytes, characters (UTF-8:
+//   code points; windows-1251: bytes) and line breaks (a CRLF, a lone CR and a lone LF count one
+//   each), and its priority is above its children's.
+// - A piece holds 1 to 64 KiB of whole characters (a kUtf8 text is valid UTF-8 in every piece)
+//   and never ends between a CR and the LF after it, so a CR at a piece's end is a line break.
+// - A piece's bytes never change once it exists: storage is written only past what pieces cover,
+//   so the history and snapshots share pieces instead of copying them.
+// - Every edit starts and ends on a character boundary: never inside a UTF-8 sequence, never
+//   between a CR and its LF. An edit after which a CR and an LF meet takes the neighbour into
+//   its change, so that the pair lands in one piece; the bytes are the same.
+// - history[0, done) can be undone and the rest redone; each step keeps whole trees, so an undo
+//   gives back the exact bytes, case conversions included.
 #pragma once
 
 #include <cstddef>
