@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
 #include "editing/editor.h"
@@ -51,6 +52,12 @@ class LargeText final : public WidgetHooks {
   [[nodiscard]] const editing::ScrollModel& scroll() const { return scroll_; }
   // Where the caret is drawn, in the widget's pixels, if it is near the view.
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle();
+  // For the tests: the rows drawn in the view, top to bottom: each one's first byte and top.
+  struct DrawnRow {
+    std::size_t start;
+    double top;
+  };
+  [[nodiscard]] std::vector<DrawnRow> rows_drawn();
 
  private:
   enum class Unit { kCharacter, kWord, kLine };
