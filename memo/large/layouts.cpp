@@ -175,12 +175,22 @@ void LayoutCache::clear() {
   joins_.clear();
 }
 
+// What lies wholly before the change is as it was, if it is still cut where it was: a cut is
+// decided by the bytes up to kCutLookBack after it, so only one that close is looked at again.
 void LayoutCache::edited(const document::Change& change) {
-  for (auto& [begin, laid] : laid_) {
-    retire(std::move(laid));
-  }
-  laid_.clear();
   joins_.edited(change);
+  std::erase_if(laid_, [&](auto& entry) {
+    const editing::Segment& segment = entry.second->segment;
+    const bool as_it_was =
+        segment.next <= change.begin &&
+        (segment.ends_line || segment.next + editing::kCutLookBack <= change.begin ||
+         editing::segment_at(document_, segment.begin) == segment);
+    if (as_it_was) {
+      return false;
+    }
+    retire(std::move(entry.second));
+    return true;
+  });
 }
 
 void LayoutCache::forget_overlapping(std::size_t begin, std::size_t end) {

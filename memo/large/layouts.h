@@ -67,7 +67,7 @@ class LayoutCache {
   [[nodiscard]] int width() const { return width_; }
   // Everything laid out so far is dropped (the text, its font or its width changed).
   void clear();
-  // The text changed: every layout is dropped, the row starts it leaves as they were kept.
+  // The text changed: what it leaves as it was is kept, the rest laid out again when asked for.
   void edited(const document::Change& change);
   // The segments holding any of bytes [begin, end), and those after them in its line, whose
   // rows follow from them, are laid out again when next asked for.

@@ -275,6 +275,51 @@ TEST(Wrapping, AClickOnARowAcrossASegmentsCutPicksItsByte) {
   }
 }
 
+// GTK's own input method composes a character by its code after Ctrl+Shift+U, showing "u" and
+// the digits typed: the pre-edit pushes the row on across the cut as typed text would, and the
+// caret stands after it.
+TEST(Wrapping, APreeditOnARowAcrossASegmentsCutPushesItOnAsTextWould) {
+  const std::string preedit = "ue9";
+  // Before the cut on that row (in the bytes of the segment above it) and after it.
+  for (const int from_cut : {-3, 2}) {
+    MemoWindow memo(Encoding::kUtf8, words(40000));
+    show_a_cut(memo);
+    const auto seam = seam_in_view(memo);
+    ASSERT_TRUE(seam);
+    const std::size_t at = seam->cut + from_cut;
+    memo.view.select({at, at});
+    memo.key(GDK_KEY_U, kControl | kShift);
+    memo.type("e9");
+    settle_frames();
+    const std::vector<large::LargeText::DrawnRow> rows = memo.text().rows_drawn();
+    const std::size_t first = rows.front().start;
+    ASSERT_LT(first, at);
+    const std::string text =
+        memo.document.text(first, at) + preedit + memo.document.text(at, rows.back().start + 256);
+    const Glib::RefPtr<Pango::Layout> whole = memo.widget().create_pango_layout(text);
+    whole->set_wrap(Pango::WrapMode::WORD_CHAR);
+    whole->set_width((memo.widget().get_width() - 2 * large::kSideMargin) * PANGO_SCALE);
+    // A row start's byte: the pre-edit's characters are the caret's.
+    const auto byte_of = [&](int index) {
+      const auto offset = static_cast<std::size_t>(index);
+      return offset <= at - first ? first + offset : std::max(at, first + offset - preedit.size());
+    };
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      ASSERT_EQ(rows[row].start, byte_of(whole->get_line(static_cast<int>(row))->get_start_index()))
+          << "caret " << from_cut << " from the cut, row " << row;
+    }
+    const Pango::Rectangle after =
+        whole->index_to_pos(static_cast<int>(at - first + preedit.size()));
+    const auto caret = memo.text().caret_rectangle();
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->get_x(), large::kSideMargin + after.get_x() / PANGO_SCALE) << from_cut;
+    // Rows may stand at fractions of a pixel; the caret at a whole one.
+    EXPECT_NEAR(caret->get_y(), rows.front().top + static_cast<double>(after.get_y()) / PANGO_SCALE,
+                1.0)
+        << from_cut;
+  }
+}
+
 TEST(Wrapping, HomeAndEndGoToAWrappedRowsEnds) {
   const std::string text = words(300);
   MemoWindow memo(Encoding::kUtf8, text);
