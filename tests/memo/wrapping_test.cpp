@@ -128,6 +128,14 @@ void move_bar_by(MemoWindow& memo, double pixels) {
   bar->set_value(bar->get_value() + pixels);
 }
 
+// The view shows a cut well inside the line near its middle, a row or so above its centre.
+void show_a_cut(MemoWindow& memo) {
+  const std::size_t cut = editing::segment_at(memo.document, memo.document.size_bytes() / 2).end;
+  memo.view.select({cut, cut});
+  move_bar_by(memo, memo.vadjustment()->get_page_size() / 2);
+  settle_frames();
+}
+
 // Ways through a long line, each step checked.
 struct Road {
   const char* name;
@@ -158,6 +166,19 @@ TEST(Wrapping, RowsBreakAsTheWholeLineWouldWhereverTheViewGoes) {
        4,
        [](MemoWindow& memo) {
          memo.resize(memo.window.get_width() % 2 == 0 ? 331 : 250, memo.window.get_height());
+       }},
+      {"typing just before a cut in the view",
+       [](MemoWindow& memo) {
+         show_a_cut(memo);
+         const std::size_t caret = memo.view.selection().caret - 2;
+         memo.view.select({caret, caret});
+       },
+       4, [](MemoWindow& memo) { memo.type("ab "); }},
+      {"upper case with a cut in the view", show_a_cut, 1,
+       [](MemoWindow& memo) {
+         if (const auto change = memo.document.to_upper()) {
+           memo.view.show_changed(*change);
+         }
        }},
   };
   for (const LongLine& line : long_lines()) {
@@ -201,14 +222,6 @@ std::optional<Seam> seam_in_view(MemoWindow& memo) {
     }
   }
   return std::nullopt;
-}
-
-// The view shows a cut well inside the line near its middle, a row or so above its centre.
-void show_a_cut(MemoWindow& memo) {
-  const std::size_t cut = editing::segment_at(memo.document, memo.document.size_bytes() / 2).end;
-  memo.view.select({cut, cut});
-  move_bar_by(memo, memo.vadjustment()->get_page_size() / 2);
-  settle_frames();
 }
 
 struct SeamCase {
