@@ -53,11 +53,15 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
     const graphene_point_t origin =
         GRAPHENE_POINT_INIT(static_cast<float>(kSideMargin), static_cast<float>(place.y));
     gtk_snapshot_translate(snapshot, &origin);
-    // Only the rows the segment draws: its last one, if it runs on, the next segment draws.
-    const graphene_rect_t drawn =
-        GRAPHENE_RECT_INIT(static_cast<float>(-kSideMargin), 0.0F, static_cast<float>(width_),
-                           static_cast<float>(laid.height));
-    gtk_snapshot_push_clip(snapshot, &drawn);
+    // A segment whose last row runs on draws the rows above it only: the next segment draws that
+    // one. Ink reaching above its first row still shows.
+    const bool runs_on = !laid.segment.ends_line;
+    if (runs_on) {
+      const graphene_rect_t drawn =
+          GRAPHENE_RECT_INIT(static_cast<float>(-kSideMargin), static_cast<float>(-height_),
+                             static_cast<float>(width_), static_cast<float>(height_ + laid.height));
+      gtk_snapshot_push_clip(snapshot, &drawn);
+    }
     gtk_snapshot_append_layout(snapshot, laid.layout->gobj(), &color);
     const std::size_t from = std::max(selected_begin, laid.begin);
     const std::size_t to = std::min(selected_end, laid.segment.next);
@@ -68,7 +72,9 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
                                              : display_index(laid, to);
       draw_selected(snapshot, selection, laid.layout->gobj(), first, last, text_width);
     }
-    gtk_snapshot_pop(snapshot);
+    if (runs_on) {
+      gtk_snapshot_pop(snapshot);
+    }
     gtk_snapshot_restore(snapshot);
   }
   if (focused_ && caret_on_) {

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "editing/segments.h"
+#include "tests/app/window_picture.h"
 #include "tests/memo/memo_window.h"
 #include "tests/memo/x_input.h"
 
 namespace filemap::memo::testing {
 namespace {
 
+using app::testing::Pixel;
 using text::Encoding;
 
 // Words of 1 to 11 letters, one space apart, with no line break.
@@ -285,6 +287,33 @@ TEST(Wrapping, AClickOnARowAcrossASegmentsCutPicksItsByte) {
     const std::size_t expected = seam->whole.gap_at(seam->row, x);
     EXPECT_GT(expected, seam->cut) << line.name;
     EXPECT_EQ(memo.view.selection().caret, expected) << line.name << ", cut at " << seam->cut;
+  }
+}
+
+// The row a cut runs through is drawn whole: the text after the cut stands on it, where the
+// whole layout puts it, in the window as drawn.
+TEST(Wrapping, TheRowACutRunsThroughIsDrawnWhole) {
+  for (const LongLine& line : long_lines()) {
+    MemoWindow memo(Encoding::kUtf8, line.bytes);
+    show_a_cut(memo);
+    const auto seam = seam_in_view(memo);
+    ASSERT_TRUE(seam) << line.name;
+    const auto picture = app::testing::WindowPicture::take(memo.window);
+    ASSERT_TRUE(picture) << line.name;
+    const int row = static_cast<int>(row_height(memo));
+    const auto top = static_cast<int>(seam->first_top + seam->whole.top_of(seam->row));
+    // The side margin shows the background.
+    const Pixel background = picture->at(0, top + row / 2);
+    const auto from = static_cast<int>(large::kSideMargin + seam->whole.x_of(seam->cut));
+    const auto to = static_cast<int>(large::kSideMargin +
+                                     seam->whole.x_of(seam->whole.row_start(seam->row + 1) - 1));
+    bool inked = false;
+    for (int y = top; y < top + row && !inked; ++y) {
+      for (int x = from + 1; x < to && !inked; ++x) {
+        inked = picture->at(x, y) != background;
+      }
+    }
+    EXPECT_TRUE(inked) << line.name << ": nothing drawn after the cut on its row";
   }
 }
 
