@@ -290,8 +290,8 @@ TEST(Wrapping, AClickOnARowAcrossASegmentsCutPicksItsByte) {
   }
 }
 
-// The row a cut runs through is drawn whole: the text after the cut stands on it, where the
-// whole layout puts it, in the window as drawn.
+// The row a cut runs through is drawn whole, in the window as drawn: the text after the cut
+// stands on it, where the whole layout puts it, and a selection of the row covers it all.
 TEST(Wrapping, TheRowACutRunsThroughIsDrawnWhole) {
   for (const LongLine& line : long_lines()) {
     MemoWindow memo(Encoding::kUtf8, line.bytes);
@@ -314,6 +314,19 @@ TEST(Wrapping, TheRowACutRunsThroughIsDrawnWhole) {
       }
     }
     EXPECT_TRUE(inked) << line.name << ": nothing drawn after the cut on its row";
+
+    // Selected, the row shows no background from its start to its last character.
+    const std::size_t next_row = seam->whole.row_start(seam->row + 1);
+    memo.view.select({seam->whole.row_start(seam->row), next_row});
+    const auto selected = app::testing::WindowPicture::take(memo.window);
+    ASSERT_TRUE(selected) << line.name;
+    int bare = 0;
+    for (int y = top + 1; y < top + row - 1; ++y) {
+      for (int x = large::kSideMargin + 1; x < to; ++x) {
+        bare += selected->at(x, y) == background ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(bare, 0) << line.name << ": the selection leaves pixels bare on the row";
   }
 }
 
