@@ -89,37 +89,40 @@ int LargeText::display_index(const Laid& laid, std::size_t byte) {
 }
 
 // Where the segment whose rows show `byte` is drawn, if it is within a few screens of the view.
+// Above the view the search stops where a chain of row starts begins (layouts.h): what lies
+// above it is drawn nowhere, and laying it out would move the rows below.
 std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
-  const editing::Segment target = layouts_.shown_at(byte)->segment;
+  const auto shows = [byte](const Laid& laid) {
+    return laid.begin <= byte &&
+           (laid.segment.ends_line ? byte <= laid.segment.end : byte < laid.shown_end);
+  };
   const editing::Anchor& anchor = scroll_.anchor();
   const double reach = 3.0 * std::max(height_, 1);
-  if (target.begin >= anchor.segment.begin) {
-    editing::Segment segment = anchor.segment;
-    double y = -anchor.offset;
-    while (y < reach) {
-      if (segment.begin == target.begin) {
-        return Place{layouts_.get(segment), y};
+  auto laid = layouts_.get(anchor.segment);
+  double y = -anchor.offset;
+  if (byte >= laid->begin) {
+    while (y < reach && laid->begin <= byte) {
+      if (shows(*laid)) {
+        return Place{laid, y};
       }
-      y += segment_height(segment);
-      const auto next = editing::segment_after(document_, segment);
+      y += laid->height;
+      const auto next = editing::segment_after(document_, laid->segment);
       if (!next) {
         break;
       }
-      segment = *next;
+      laid = layouts_.get(*next);
     }
     return std::nullopt;
   }
-  editing::Segment segment = anchor.segment;
-  double y = -anchor.offset;
   while (y > -reach) {
-    const auto before = editing::segment_before(document_, segment);
-    if (!before) {
+    const auto before = editing::segment_before(document_, laid->segment);
+    if (!before || !layouts_.rows_known(*before)) {
       break;
     }
-    segment = *before;
-    y -= segment_height(segment);
-    if (segment.begin == target.begin) {
-      return Place{layouts_.get(segment), y};
+    laid = layouts_.get(*before);
+    y -= laid->height;
+    if (shows(*laid)) {
+      return Place{laid, y};
     }
   }
   return std::nullopt;

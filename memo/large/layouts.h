@@ -60,6 +60,10 @@ class LayoutCache {
   // Lays out the segments above it in its line first when its row start is not yet known.
   [[nodiscard]] std::shared_ptr<const Laid> get(const editing::Segment& segment);
   [[nodiscard]] double height(const editing::Segment& segment) { return get(segment)->height; }
+  // Whether the segment's rows are known without laying out any segment above it.
+  [[nodiscard]] bool rows_known(const editing::Segment& segment) const {
+    return joins_.row_start(segment).has_value();
+  }
   // The layout whose drawn rows hold byte `at` (a caret at a line's end: its line's last).
   [[nodiscard]] std::shared_ptr<const Laid> shown_at(std::size_t at);
   // Pango units; 0 before the first allocation.
