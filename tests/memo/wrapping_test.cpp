@@ -157,9 +157,15 @@ TEST(Wrapping, RowsBreakAsTheWholeLineWouldWhereverTheViewGoes) {
       {"back to the start from the line's end",
        [](MemoWindow& memo) { memo.key(GDK_KEY_End, kControl); }, 1,
        [](MemoWindow& memo) { memo.key(GDK_KEY_Home, kControl); }},
+      // Far enough up to pass where the rows were first laid out from after the jump.
       {"rows up after a jump into the middle by the bar",
        [](MemoWindow& memo) { memo.vadjustment()->set_value(memo.vadjustment()->get_upper() / 2); },
-       150, [](MemoWindow& memo) { move_bar_by(memo, -row_height(memo)); }},
+       400, [](MemoWindow& memo) { move_bar_by(memo, -row_height(memo)); }},
+      {"pages up by the bar after a jump into the last third",
+       [](MemoWindow& memo) {
+         memo.vadjustment()->set_value(memo.vadjustment()->get_upper() * 0.7);
+       },
+       30, [](MemoWindow& memo) { move_bar_by(memo, -memo.vadjustment()->get_page_size()); }},
       {"pages down by the bar after a jump into the middle",
        [](MemoWindow& memo) { memo.vadjustment()->set_value(memo.vadjustment()->get_upper() / 2); },
        12, [](MemoWindow& memo) { move_bar_by(memo, memo.vadjustment()->get_page_size()); }},
