@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editing/segments.h"
@@ -146,8 +148,8 @@ struct Road {
   std::function<void(MemoWindow&)> step;
 };
 
-TEST(Wrapping, RowsBreakAsTheWholeLineWouldWhereverTheViewGoes) {
-  const std::vector<Road> roads = {
+std::vector<Road> roads() {
+  return {
       {"rows down from the start", [](MemoWindow&) {}, 150,
        [](MemoWindow& memo) { move_bar_by(memo, row_height(memo)); }},
       {"pages down by the key", [](MemoWindow&) {}, 12,
@@ -189,21 +191,38 @@ TEST(Wrapping, RowsBreakAsTheWholeLineWouldWhereverTheViewGoes) {
          }
        }},
   };
-  for (const LongLine& line : long_lines()) {
-    for (const Road& road : roads) {
-      MemoWindow memo(Encoding::kUtf8, line.bytes);
-      road.start(memo);
-      settle_frames();
-      const std::string where = std::string(line.name) + ", " + road.name;
-      // The first step that goes wrong is enough to tell.
-      bool right = rows_as_laid_out_whole(memo, where + ", at the start");
-      for (int step = 1; right && step <= road.steps; ++step) {
-        road.step(memo);
-        right = rows_as_laid_out_whole(memo, where + ", step " + std::to_string(step));
-      }
-    }
+}
+
+// Each line down each road, a test of its own: a window a case.
+class WrappingRoads : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(WrappingRoads, RowsBreakAsTheWholeLineWould) {
+  const LongLine line = long_lines()[std::get<0>(GetParam())];
+  const Road road = roads()[std::get<1>(GetParam())];
+  MemoWindow memo(Encoding::kUtf8, line.bytes);
+  road.start(memo);
+  settle_frames();
+  const std::string where = std::string(line.name) + ", " + road.name;
+  // The first step that goes wrong is enough to tell.
+  bool right = rows_as_laid_out_whole(memo, where + ", at the start");
+  for (int step = 1; right && step <= road.steps; ++step) {
+    road.step(memo);
+    right = rows_as_laid_out_whole(memo, where + ", step " + std::to_string(step));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WhereverTheViewGoes, WrappingRoads,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, long_lines().size()),
+                                            ::testing::Range<std::size_t>(0, roads().size())),
+                         [](const ::testing::TestParamInfo<WrappingRoads::ParamType>& info) {
+                           std::string name =
+                               std::string(long_lines()[std::get<0>(info.param)].name) + " " +
+                               roads()[std::get<1>(info.param)].name;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return std::isalnum(c) == 0; }, '_');
+                           return name;
+                         });
 
 // A row drawn that a segment's cut runs through, with rows drawn above and below it, all in the
 // view: its index among the rows of the whole layout from the first row drawn.
