@@ -171,9 +171,7 @@ std::vector<Road> roads() {
       {"pages down by the bar after a jump into the middle",
        [](MemoWindow& memo) { memo.vadjustment()->set_value(memo.vadjustment()->get_upper() / 2); },
        12, [](MemoWindow& memo) { move_bar_by(memo, memo.vadjustment()->get_page_size()); }},
-      {"resizes after a jump into the middle",
-       [](MemoWindow& memo) { memo.vadjustment()->set_value(memo.vadjustment()->get_upper() / 3); },
-       4,
+      {"resizes with a cut in the view", show_a_cut, 4,
        [](MemoWindow& memo) {
          memo.resize(memo.window.get_width() % 2 == 0 ? 331 : 250, memo.window.get_height());
        }},
