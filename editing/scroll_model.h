@@ -1,5 +1,6 @@
 // What part of the text the large view shows, and where its scroll bar stands. The truth is the
-// anchor: the first visible segment and how many pixels of it lie above the view. The scroll
+// anchor: the first visible segment and how many pixels of it lie above the view (a segment's
+// height is that of the rows it draws: a long line's rows run on across its cuts). The scroll
 // bar's range is an estimate of the whole text's height from the document's sums and the heights
 // measured so far; small moves go through laid-out segments pixel by pixel, a large one maps the
 // bar's value to a byte in proportion. The bar's ends are exact: value 0 shows the first line

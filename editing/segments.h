@@ -1,7 +1,8 @@
 // The large view's unit of layout: a line of the text, or, for a line longer than a few KiB, one
-// of the segments it is cut into, so that no layout is ever larger than Pango shapes quickly and
-// wraps correctly. Where a long line is cut depends only on the line's start and the bytes near
-// each cut, so the segment around any byte is found without reading the rest of the line. No GTK.
+// of the segments it is cut into, so that no layout is ever larger than Pango shapes quickly (its
+// rows still run on across the cuts: row_joins.h). Where a long line is cut depends only on the
+// line's start and the bytes near each cut, so the segment around any byte is found without
+// reading the rest of the line. No GTK.
 #pragma once
 
 #include <cstddef>

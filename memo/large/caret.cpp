@@ -69,7 +69,7 @@ std::vector<LargeText::Place> LargeText::visible() {
   editing::Segment segment = scroll_.anchor().segment;
   double y = -scroll_.anchor().offset;
   while (true) {
-    auto laid = layouts_.get(document_, segment);
+    auto laid = layouts_.get(segment);
     places.push_back({laid, y});
     y += laid->height;
     if (y >= height_) {
@@ -85,41 +85,44 @@ std::vector<LargeText::Place> LargeText::visible() {
 }
 
 int LargeText::display_index(const Laid& laid, std::size_t byte) {
-  return static_cast<int>(laid.text.display_of_byte[byte - laid.segment.begin]);
+  return static_cast<int>(laid.text.display_of_byte[byte - laid.begin]);
 }
 
-// Where the segment holding `byte` is drawn, if it is within a few screens of the view.
+// Where the segment whose rows show `byte` is drawn, if it is within a few screens of the view.
+// Above the view the search stops where a chain of row starts begins (layouts.h): what lies
+// above it is drawn nowhere, and laying it out would move the rows below.
 std::optional<LargeText::Place> LargeText::place_of(std::size_t byte) {
-  const editing::Segment target = editing::segment_at(document_, byte);
+  const auto shows = [byte](const Laid& laid) {
+    return laid.begin <= byte &&
+           (laid.segment.ends_line ? byte <= laid.segment.end : byte < laid.shown_end);
+  };
   const editing::Anchor& anchor = scroll_.anchor();
   const double reach = 3.0 * std::max(height_, 1);
-  if (target.begin >= anchor.segment.begin) {
-    editing::Segment segment = anchor.segment;
-    double y = -anchor.offset;
-    while (y < reach) {
-      if (segment.begin == target.begin) {
-        return Place{layouts_.get(document_, segment), y};
+  auto laid = layouts_.get(anchor.segment);
+  double y = -anchor.offset;
+  if (byte >= laid->begin) {
+    while (y < reach && laid->begin <= byte) {
+      if (shows(*laid)) {
+        return Place{laid, y};
       }
-      y += segment_height(segment);
-      const auto next = editing::segment_after(document_, segment);
+      y += laid->height;
+      const auto next = editing::segment_after(document_, laid->segment);
       if (!next) {
         break;
       }
-      segment = *next;
+      laid = layouts_.get(*next);
     }
     return std::nullopt;
   }
-  editing::Segment segment = anchor.segment;
-  double y = -anchor.offset;
   while (y > -reach) {
-    const auto before = editing::segment_before(document_, segment);
-    if (!before) {
+    const auto before = editing::segment_before(document_, laid->segment);
+    if (!before || !layouts_.rows_known(*before)) {
       break;
     }
-    segment = *before;
-    y -= segment_height(segment);
-    if (segment.begin == target.begin) {
-      return Place{layouts_.get(document_, segment), y};
+    laid = layouts_.get(*before);
+    y -= laid->height;
+    if (shows(*laid)) {
+      return Place{laid, y};
     }
   }
   return std::nullopt;
@@ -129,7 +132,8 @@ std::size_t LargeText::byte_at(double x, double y, Pick pick) {
   const std::vector<Place> places = visible();
   const Place* place = &places.front();
   for (const Place& candidate : places) {
-    if (y >= candidate.y) {
+    // A segment whose rows all run on into the next draws none.
+    if (y >= candidate.y && candidate.laid->rows > 0) {
       place = &candidate;
     }
   }
@@ -144,7 +148,7 @@ std::size_t LargeText::byte_at(double x, double y, Pick pick) {
   for (int i = 0; pick == Pick::kNearestGap && i < trailing && position < utf8.size(); ++i) {
     position = static_cast<std::size_t>(g_utf8_next_char(utf8.data() + position) - utf8.data());
   }
-  return laid.segment.begin + laid.text.byte_of_display(position);
+  return laid.begin + laid.text.byte_of_display(position);
 }
 
 std::optional<Gdk::Rectangle> LargeText::caret_rectangle() {
@@ -192,8 +196,8 @@ void LargeText::keep_caret_in_view() {
         }
       }
     } else {
-      const editing::Segment segment = editing::segment_at(document_, selection_.caret);
-      const auto laid = layouts_.get(document_, segment);
+      const auto laid = layouts_.shown_at(selection_.caret);
+      const editing::Segment& segment = laid->segment;
       const Pango::Rectangle row =
           laid->layout->index_to_pos(display_index(*laid, selection_.caret));
       const double row_top = static_cast<double>(row.get_y()) / PANGO_SCALE;
@@ -298,8 +302,7 @@ Selection LargeText::word_around(std::size_t byte) const {
 
 // `rows` rows up (negative) or down from the caret's, at the column the movement started in.
 std::size_t LargeText::vertical(std::size_t byte, int rows) {
-  editing::Segment segment = editing::segment_at(document_, byte);
-  auto laid = layouts_.get(document_, segment);
+  auto laid = layouts_.shown_at(byte);
   int line = 0;
   int x = 0;
   laid->layout->index_to_line_x(display_index(*laid, byte), false, line, x);
@@ -310,22 +313,22 @@ std::size_t LargeText::vertical(std::size_t byte, int rows) {
     const int step = rows < 0 ? -1 : 1;
     line += step;
     rows -= step;
-    if (line < 0) {
-      const auto before = editing::segment_before(document_, segment);
+    // Through the rows each segment draws (some draw none).
+    while (line < 0) {
+      const auto before = editing::segment_before(document_, laid->segment);
       if (!before) {
         return 0;
       }
-      segment = *before;
-      laid = layouts_.get(document_, segment);
-      line = laid->layout->get_line_count() - 1;
-    } else if (line >= laid->layout->get_line_count()) {
-      const auto after = editing::segment_after(document_, segment);
+      laid = layouts_.get(*before);
+      line += laid->rows;
+    }
+    while (line >= laid->rows) {
+      const auto after = editing::segment_after(document_, laid->segment);
       if (!after) {
         return document_.size_bytes();
       }
-      segment = *after;
-      laid = layouts_.get(document_, segment);
-      line = 0;
+      line -= laid->rows;
+      laid = layouts_.get(*after);
     }
   }
   int index = 0;
@@ -347,13 +350,12 @@ std::size_t LargeText::vertical(std::size_t byte, int rows) {
     }
     position = next;
   }
-  return segment.begin + laid->text.byte_of_display(position);
+  return laid->begin + laid->text.byte_of_display(position);
 }
 
 // The start or the end of the caret's row on screen.
 std::size_t LargeText::row_edge(std::size_t byte, bool end) {
-  const editing::Segment segment = editing::segment_at(document_, byte);
-  const auto laid = layouts_.get(document_, segment);
+  const auto laid = layouts_.shown_at(byte);
   int line = 0;
   int x = 0;
   laid->layout->index_to_line_x(display_index(*laid, byte), false, line, x);
@@ -367,7 +369,7 @@ std::size_t LargeText::row_edge(std::size_t byte, bool end) {
                                           laid->text.utf8.data());
     }
   }
-  return segment.begin + laid->text.byte_of_display(position);
+  return laid->begin + laid->text.byte_of_display(position);
 }
 
 void LargeText::page(int direction, bool extend) {

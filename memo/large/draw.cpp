@@ -53,8 +53,17 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
     const graphene_point_t origin =
         GRAPHENE_POINT_INIT(static_cast<float>(kSideMargin), static_cast<float>(place.y));
     gtk_snapshot_translate(snapshot, &origin);
+    // A segment whose last row runs on draws the rows above it only: the next segment draws that
+    // one. Ink reaching above its first row still shows.
+    const bool runs_on = !laid.segment.ends_line;
+    if (runs_on) {
+      const graphene_rect_t drawn =
+          GRAPHENE_RECT_INIT(static_cast<float>(-kSideMargin), static_cast<float>(-height_),
+                             static_cast<float>(width_), static_cast<float>(height_ + laid.height));
+      gtk_snapshot_push_clip(snapshot, &drawn);
+    }
     gtk_snapshot_append_layout(snapshot, laid.layout->gobj(), &color);
-    const std::size_t from = std::max(selected_begin, laid.segment.begin);
+    const std::size_t from = std::max(selected_begin, laid.begin);
     const std::size_t to = std::min(selected_end, laid.segment.next);
     if (from < to) {
       const int first = display_index(laid, std::min(from, laid.segment.end));
@@ -62,6 +71,9 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
       const int last = to > laid.segment.end ? static_cast<int>(laid.text.utf8.size()) + 1
                                              : display_index(laid, to);
       draw_selected(snapshot, selection, laid.layout->gobj(), first, last, text_width);
+    }
+    if (runs_on) {
+      gtk_snapshot_pop(snapshot);
     }
     gtk_snapshot_restore(snapshot);
   }
@@ -73,6 +85,29 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
       gtk_snapshot_append_color(snapshot, &color, &bar);
     }
   }
+}
+
+std::vector<LargeText::DrawnRow> LargeText::rows_drawn() {
+  std::vector<DrawnRow> rows;
+  for (const Place& place : visible()) {
+    const Laid& laid = *place.laid;
+    for (int line = 0; line < laid.rows; ++line) {
+      const int start = laid.layout->get_line(line)->get_start_index();
+      const double top =
+          place.y + static_cast<double>(laid.layout->index_to_pos(start).get_y()) / PANGO_SCALE;
+      if (top < height_) {
+        rows.push_back(
+            {laid.begin + laid.text.byte_of_display(static_cast<std::size_t>(start)), top});
+      }
+    }
+  }
+  // A row above the view is one whose next row starts at its top or above.
+  std::size_t above = 0;
+  while (above + 1 < rows.size() && rows[above + 1].top <= 0) {
+    ++above;
+  }
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(above));
+  return rows;
 }
 
 }  // namespace filemap::memo::large

@@ -247,8 +247,7 @@ void LargeText::lay_preedit() {
   if (preedit_.empty()) {
     layouts_.set_preedit(std::nullopt);
   } else {
-    layouts_.set_preedit(Preedit{editing::segment_at(document_, selection_.caret), selection_.caret,
-                                 preedit_, preedit_cursor_, preedit_attributes_});
+    layouts_.set_preedit(Preedit{selection_.caret, preedit_, preedit_cursor_, preedit_attributes_});
   }
   scroll_.refresh(scroll_.anchor().segment.begin);
 }

@@ -15,7 +15,7 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
     : document_(document),
       editor_(editor),
       widget_(Glib::wrap(GTK_WIDGET(g_object_ref_sink(new_text_widget(*this))))),
-      layouts_(*widget_,
+      layouts_(*widget_, document_,
                [this](std::size_t bytes, double height) {
                  if (!relaying_changed_) {
                    scroll_.measured(bytes, height);
@@ -62,7 +62,7 @@ LargeText::~LargeText() {
 }
 
 double LargeText::segment_height(const editing::Segment& segment) {
-  return layouts_.height(document_, segment);
+  return layouts_.height(segment);
 }
 
 void LargeText::show_anew() {
@@ -176,10 +176,9 @@ void LargeText::relayout_keeping_top(const std::function<void()>& relayout) {
     scroll_.place(scroll_.anchor().segment, 0);
     return;
   }
-  const editing::Segment segment = editing::segment_at(document_, *top);
-  const auto laid = layouts_.get(document_, segment);
+  const auto laid = layouts_.shown_at(*top);
   const Pango::Rectangle row = laid->layout->index_to_pos(display_index(*laid, *top));
-  scroll_.place(segment, static_cast<double>(row.get_y()) / PANGO_SCALE);
+  scroll_.place(laid->segment, static_cast<double>(row.get_y()) / PANGO_SCALE);
 }
 
 void LargeText::vadjustment_set(GtkAdjustment* adjustment) {
@@ -243,7 +242,7 @@ void LargeText::after_edit(const document::Change& change) {
     top = top >= change.begin + change.removed ? top - change.removed + change.inserted
                                                : change.begin;
   }
-  layouts_.clear();
+  layouts_.edited(change);
   scroll_.refresh(top);
   if (!preedit_.empty()) {
     lay_preedit();

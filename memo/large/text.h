@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
 #include "editing/editor.h"
@@ -56,6 +57,12 @@ class LargeText final : public WidgetHooks {
   [[nodiscard]] GtkIMContext* input_method() { return im_; }
   // Whether the caret is still to blink (it stops after gtk-cursor-blink-timeout).
   [[nodiscard]] bool blinking() const { return blinking_.connected(); }
+  // For the tests: the rows drawn in the view, top to bottom: each one's first byte and top.
+  struct DrawnRow {
+    std::size_t start;
+    double top;
+  };
+  [[nodiscard]] std::vector<DrawnRow> rows_drawn();
 
  private:
   enum class Unit { kCharacter, kWord, kLine };

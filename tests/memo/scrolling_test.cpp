@@ -132,7 +132,8 @@ TEST(Scrolling, ALongLineWithoutBreaksShowsAndEditsAnywhere) {
   const Glib::RefPtr<Gtk::Adjustment> bar = memo.vadjustment();
   bar->set_value(bar->get_upper() / 2);
   settle_frames();
-  const std::size_t middle = memo.text().scroll().anchor().segment.begin;
+  // The top row drawn: the row its segment starts in runs on from the segment before.
+  const std::size_t middle = memo.text().rows_drawn().front().start;
   EXPECT_GT(middle, line.size() / 4);
   click_at(memo.window, memo.widget(), {1, 1});
   memo.type("?");
