@@ -119,6 +119,7 @@ SmallView::SmallView(document::Document& document, editing::Editor& editor)
   add_key_handling();
   add_line_break_typing();
   add_context_menu();
+  add_paste_at_the_selection();
 }
 
 void SmallView::TextView::size_allocate_vfunc(int width, int height, int baseline) {
@@ -277,6 +278,23 @@ void SmallView::add_context_menu() {
   });
   view_.add_controller(clicks);
   update_actions();
+}
+
+// GTK 4.8 marks where a middle click pastes the primary selection, and a paste finds that mark
+// and puts its text there, not in place of the selection; a middle click whose read fails (an
+// empty primary selection) never takes its mark away again. Every paste that is not a middle
+// click ("paste-clipboard", before GTK's own handler) takes away any mark left so.
+void SmallView::add_paste_at_the_selection() {
+  g_signal_connect(
+      view_.gobj(), "paste-clipboard", G_CALLBACK(+[](GtkTextView* view, gpointer) {
+        barrier("small view: paste", [view] {
+          GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+          if (GtkTextMark* left = gtk_text_buffer_get_mark(buffer, "gtk_paste_point_override")) {
+            gtk_text_buffer_delete_mark(buffer, left);
+          }
+        });
+      }),
+      nullptr);
 }
 
 void SmallView::show_menu(std::optional<Gdk::Rectangle> at) {
