@@ -225,7 +225,14 @@ void SmallView::add_line_break_typing() {
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
       [this](guint keyval, guint, Gdk::ModifierType) {
-        barrier("memo: a key for the line break", [&] { typing_line_break_ = is_enter(keyval); });
+        // Chosen before GTK deletes the selection, which may hold the text's first line break:
+        // as in the large view, the text as it was decides.
+        barrier("memo: a key for the line break", [&] {
+          typed_line_break_.reset();
+          if (is_enter(keyval)) {
+            typed_line_break_ = editing::typed_line_break(document_);
+          }
+        });
         return false;
       },
       false);
@@ -234,7 +241,7 @@ void SmallView::add_line_break_typing() {
   clicks->set_button(0);
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   clicks->signal_pressed().connect([this](int, double, double) {
-    barrier("memo: a click for the line break", [&] { typing_line_break_ = false; });
+    barrier("memo: a click for the line break", [&] { typed_line_break_.reset(); });
   });
   view_.add_controller(clicks);
 }
@@ -566,12 +573,12 @@ void SmallView::type_own_line_break(GtkTextBuffer* buffer, GtkTextIter* position
                                     const char* inserted, int length, gpointer self) {
   barrier("memo: the line break Enter types", [&] {
     auto* view = static_cast<SmallView*>(self);
-    if (!view->typing_line_break_ ||
+    if (!view->typed_line_break_ ||
         std::string_view(inserted, static_cast<std::size_t>(length)) != "\n") {
       return;
     }
-    view->typing_line_break_ = false;
-    const std::string_view line_break = editing::typed_line_break(view->document_);
+    const std::string_view line_break = *view->typed_line_break_;
+    view->typed_line_break_.reset();
     if (line_break == "\n") {
       return;
     }

@@ -118,8 +118,8 @@ class SmallView final : public View {
   // What the key being handled does to the text, for the Editor's grouping.
   editing::EditKind key_kind_ = editing::EditKind::kOther;
   // Enter is being handled: the LF GTK inserts for it (not what an input method commits) is to
-  // become the text's own line break.
-  bool typing_line_break_ = false;
+  // become this, the text's own line break.
+  std::optional<std::string_view> typed_line_break_;
 };
 
 }  // namespace filemap::memo
