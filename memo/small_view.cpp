@@ -459,7 +459,10 @@ void SmallView::undo_or_redo(bool redo) {
     const GtkTextIter caret =
         iter_at(buffer_, document_.char_of_byte(editing::caret_after(document_, *change)));
     gtk_text_buffer_place_cursor(buffer_, &caret);
-    gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
+    // At once: GTK's scroll to a mark waits for the whole text to be laid out, and may then come
+    // from inside the view's drawing, where it moves the scroll bar after its layout.
+    GtkTextIter at_caret = caret;
+    gtk_text_view_scroll_to_iter(view_.gobj(), &at_caret, 0, FALSE, 0, 0);
   }
   after_edit();
 }
