@@ -327,14 +327,17 @@ void MemoMonkey::middle_click(const Draw& draw, std::string& done) {
   say(done, " at ", at.x, ",", at.y);
   // The paste lands when the memo's read of the primary selection is answered, which a person
   // never outpaces but the next step could: a selection it makes would be what is pasted, in the
-  // middle of that step. The monkey waits for the paste: GTK's view says when it is done (it may
-  // paste nothing, over the selection it comes from), the large one grows by what it pastes.
+  // middle of that step. The monkey waits for the paste. The large view grows by what it pastes.
+  // GTK's view says when it has pasted what another widget holds; its own selection it reads
+  // before the monkey's read of it is answered (and over the selection it pastes nothing).
   auto* gtk_view = dynamic_cast<Gtk::TextView*>(&form_.Memo1->view());
   auto paste_done = std::make_shared<bool>(false);
   struct Connected {
     sigc::connection connection;
     ~Connected() { connection.disconnect(); }
   } done_pasting;
+  const memo::Selection selection = form_.Memo1->selection();
+  const bool own_primary = gtk_view != nullptr && selection.anchor != selection.caret;
   if (gtk_view != nullptr) {
     done_pasting.connection = gtk_view->get_buffer()->signal_paste_done().connect(
         [paste_done](const Glib::RefPtr<Gdk::Clipboard>&) { *paste_done = true; });
@@ -342,7 +345,7 @@ void MemoMonkey::middle_click(const Draw& draw, std::string& done) {
   const std::size_t before = form_.Memo1->document().size_bytes();
   click_at(form_, form_.Memo1->view(), at, Button::kMiddle);
   const auto primary = primary_selection();
-  if (!primary || primary->empty()) {
+  if (!primary || primary->empty() || own_primary) {
     return;
   }
   const std::size_t pasted = text::encode(*primary, form_.Memo1->encoding()).size();
