@@ -119,6 +119,7 @@ SmallView::SmallView(document::Document& document, editing::Editor& editor)
   add_key_handling();
   add_line_break_typing();
   add_context_menu();
+  add_paste_at_the_selection();
 }
 
 void SmallView::TextView::size_allocate_vfunc(int width, int height, int baseline) {
@@ -224,7 +225,14 @@ void SmallView::add_line_break_typing() {
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
       [this](guint keyval, guint, Gdk::ModifierType) {
-        barrier("memo: a key for the line break", [&] { typing_line_break_ = is_enter(keyval); });
+        // Chosen before GTK deletes the selection, which may hold the text's first line break:
+        // as in the large view, the text as it was decides.
+        barrier("memo: a key for the line break", [&] {
+          typed_line_break_.reset();
+          if (is_enter(keyval)) {
+            typed_line_break_ = editing::typed_line_break(document_);
+          }
+        });
         return false;
       },
       false);
@@ -233,7 +241,7 @@ void SmallView::add_line_break_typing() {
   clicks->set_button(0);
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   clicks->signal_pressed().connect([this](int, double, double) {
-    barrier("memo: a click for the line break", [&] { typing_line_break_ = false; });
+    barrier("memo: a click for the line break", [&] { typed_line_break_.reset(); });
   });
   view_.add_controller(clicks);
 }
@@ -277,6 +285,23 @@ void SmallView::add_context_menu() {
   });
   view_.add_controller(clicks);
   update_actions();
+}
+
+// GTK 4.8 marks where a middle click pastes the primary selection, and a paste finds that mark
+// and puts its text there, not in place of the selection; a middle click whose read fails (an
+// empty primary selection) never takes its mark away again. Every paste that is not a middle
+// click ("paste-clipboard", before GTK's own handler) takes away any mark left so.
+void SmallView::add_paste_at_the_selection() {
+  g_signal_connect(
+      view_.gobj(), "paste-clipboard", G_CALLBACK(+[](GtkTextView* view, gpointer) {
+        barrier("small view: paste", [view] {
+          GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+          if (GtkTextMark* left = gtk_text_buffer_get_mark(buffer, "gtk_paste_point_override")) {
+            gtk_text_buffer_delete_mark(buffer, left);
+          }
+        });
+      }),
+      nullptr);
 }
 
 void SmallView::show_menu(std::optional<Gdk::Rectangle> at) {
@@ -434,7 +459,10 @@ void SmallView::undo_or_redo(bool redo) {
     const GtkTextIter caret =
         iter_at(buffer_, document_.char_of_byte(editing::caret_after(document_, *change)));
     gtk_text_buffer_place_cursor(buffer_, &caret);
-    gtk_text_view_scroll_mark_onscreen(view_.gobj(), gtk_text_buffer_get_insert(buffer_));
+    // At once: GTK's scroll to a mark waits for the whole text to be laid out, and may then come
+    // from inside the view's drawing, where it moves the scroll bar after its layout.
+    GtkTextIter at_caret = caret;
+    gtk_text_view_scroll_to_iter(view_.gobj(), &at_caret, 0, FALSE, 0, 0);
   }
   after_edit();
 }
@@ -548,12 +576,12 @@ void SmallView::type_own_line_break(GtkTextBuffer* buffer, GtkTextIter* position
                                     const char* inserted, int length, gpointer self) {
   barrier("memo: the line break Enter types", [&] {
     auto* view = static_cast<SmallView*>(self);
-    if (!view->typing_line_break_ ||
+    if (!view->typed_line_break_ ||
         std::string_view(inserted, static_cast<std::size_t>(length)) != "\n") {
       return;
     }
-    view->typing_line_break_ = false;
-    const std::string_view line_break = editing::typed_line_break(view->document_);
+    const std::string_view line_break = *view->typed_line_break_;
+    view->typed_line_break_.reset();
     if (line_break == "\n") {
       return;
     }

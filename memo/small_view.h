@@ -55,6 +55,9 @@ class SmallView final : public View {
   // Enter types the text's own line break, where GTK's view types LF.
   void add_line_break_typing();
   void add_context_menu();
+  // Ctrl+V, Shift+Insert and the menu's paste put the clipboard's text in place of the selection,
+  // whatever a middle click before them left behind.
+  void add_paste_at_the_selection();
   // At the pointer, or at the caret when opened from the keyboard.
   void show_menu(std::optional<Gdk::Rectangle> at);
 
@@ -115,8 +118,8 @@ class SmallView final : public View {
   // What the key being handled does to the text, for the Editor's grouping.
   editing::EditKind key_kind_ = editing::EditKind::kOther;
   // Enter is being handled: the LF GTK inserts for it (not what an input method commits) is to
-  // become the text's own line break.
-  bool typing_line_break_ = false;
+  // become this, the text's own line break.
+  std::optional<std::string_view> typed_line_break_;
 };
 
 }  // namespace filemap::memo

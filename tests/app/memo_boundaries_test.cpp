@@ -2,6 +2,9 @@
 // over a selection between a lone CR and a lone LF, the caret after undoing a case conversion
 // that changed only part of a character, and Enter in a text whose line breaks are CRLF or CR.
 
+#include <string>
+#include <vector>
+
 #include "memo_behaviour.h"
 
 namespace filemap::app::testing {
@@ -87,6 +90,28 @@ TEST_P(MemoBoundaries, EnterTypesTheTextsOwnLineBreak) {
   type("41");
   press(GDK_KEY_Return);
   EXPECT_EQ(bytes(), "a\r\nb\np\nA");
+}
+
+// Enter over a selection types the line break of the text as it was, even when the selection
+// takes the first line break with it.
+TEST_P(MemoBoundaries, EnterOverASelectionTypesTheLineBreakOfTheTextBefore) {
+  struct Selected {
+    const char* name;
+    std::string file;
+    std::vector<Key> keys;  // from the text's start
+    std::string typed;
+  };
+  const Selected cases[] = {
+      {"the whole text", "a\r\nb\nc", {{GDK_KEY_a, kControl}}, "\r\n"},
+      {"the first line", "ab\r\nc\nd", {{GDK_KEY_Down, kShift}}, "\r\nc\nd"},
+  };
+  for (const Selected& selected : cases) {
+    SCOPED_TRACE(selected.name);
+    show(selected.file);
+    press(selected.keys);
+    press(GDK_KEY_Return);
+    EXPECT_EQ(bytes(), selected.typed);
+  }
 }
 
 // A windows-1251 file with CRLF line ends, a line typed into it, saved: the file's bytes are the

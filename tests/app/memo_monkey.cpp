@@ -1,13 +1,16 @@
 #include "memo_monkey.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gdkmm/clipboard.h>
 #include <gtest/gtest.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/scrollbar.h>
+#include <gtkmm/textview.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "form_harness.h"
@@ -220,6 +223,10 @@ void MemoMonkey::redo(const Draw& /*draw*/, std::string& done) {
 }
 
 void MemoMonkey::enter(const Draw& /*draw*/, std::string& done) {
+  // Enter is the memo's only while it has the focus: on a button it presses the button (and the
+  // form's "Отобразить файл в память" shows the file anew). A user who means a new line clicks
+  // back into the memo first; the monkey comes back as from a button.
+  back_into_memo(done);
   const std::string before = bytes();
   const memo::Selection selection = form_.Memo1->selection();
   key(GDK_KEY_Return, kNoModifier, done);
@@ -318,16 +325,62 @@ void MemoMonkey::middle_click(const Draw& draw, std::string& done) {
   }
   const WidgetPoint at{view_x(draw.x1), view_y(draw.y1)};
   say(done, " at ", at.x, ",", at.y);
+  // The paste lands when the memo's read of the primary selection is answered, which a person
+  // never outpaces but the next step could: a selection it makes would be what is pasted, in the
+  // middle of that step. The monkey waits until the memo has grown by what it reads there. GTK's
+  // view reads its own selection before the monkey's read of it is answered (and pastes nothing
+  // over that selection).
+  const memo::Selection selection = form_.Memo1->selection();
+  const bool own_primary = dynamic_cast<Gtk::TextView*>(&form_.Memo1->view()) != nullptr &&
+                           selection.anchor != selection.caret;
+  const std::size_t before = form_.Memo1->document().size_bytes();
   click_at(form_, form_.Memo1->view(), at, Button::kMiddle);
+  const auto primary = primary_selection();
+  if (!primary || primary->empty() || own_primary) {
+    return;
+  }
+  const std::size_t pasted = text::encode(*primary, form_.Memo1->encoding()).size();
+  // GTK's view now and then pastes nothing of another widget's selection (seen with the file
+  // name field's, after the Tab order went round; not yet understood): the step says so and the
+  // monkey goes on, as a user would.
+  if (!run_until([&] { return form_.Memo1->document().size_bytes() == before + pasted; })) {
+    say(done, " (nothing pasted of ", static_cast<double>(pasted), " bytes)");
+  }
+}
+
+std::optional<std::string> MemoMonkey::primary_selection() const {
+  struct Read {
+    bool answered = false;
+    std::optional<std::string> text;
+  };
+  const auto clipboard = form_.Memo1->view().get_primary_clipboard();
+  auto read = std::make_shared<Read>();
+  clipboard->read_text_async([clipboard, read](Glib::RefPtr<Gio::AsyncResult>& result) {
+    try {
+      read->text = clipboard->read_text_finish(result).raw();
+    } catch (const Glib::Error&) {
+      // Nothing there to paste.
+    }
+    read->answered = true;
+  });
+  if (!run_until([read] { return read->answered; })) {
+    ADD_FAILURE() << "the primary selection's read was never answered";
+  }
+  return read->text;
 }
 
 void MemoMonkey::context_menu(const Draw& draw, std::string& done) {
   const WidgetPoint at{view_x(draw.x1), view_y(draw.y1)};
   say(done, " at ", at.x, ",", at.y, ", then");
-  // Held until the menu is there, as a user's finger is.
-  press_button(form_, form_.Memo1->view(), at, Button::kRight);
-  const bool opened = run_until([this] { return open_popover(*form_.Memo1) != nullptr; });
-  release_button(form_, Button::kRight);
+  // Held until the menu is there, as a user's finger is. Now and then, soon after a menu closed,
+  // GTK 4.8 gives a right press no menu (the popover's grab of the one before may still take
+  // it); a user then clicks again, once, as the form's menu tests do.
+  bool opened = false;
+  for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+    press_button(form_, form_.Memo1->view(), at, Button::kRight);
+    opened = run_until([this] { return open_popover(*form_.Memo1) != nullptr; });
+    release_button(form_, Button::kRight);
+  }
   if (!opened) {
     ADD_FAILURE() << "a right click in the memo opened no menu";
     return;

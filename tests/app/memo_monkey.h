@@ -80,6 +80,8 @@ class MemoMonkey {
   [[nodiscard]] bool room_to_paste() const;
   // Back into the memo with Shift+Tab, as a user comes back from a button.
   void back_into_memo(std::string& done);
+  // What another program would paste from the primary selection, once the read is answered.
+  [[nodiscard]] std::optional<std::string> primary_selection() const;
   [[nodiscard]] bool memo_has_focus() const;
   [[nodiscard]] std::string bytes() const;
   [[nodiscard]] std::string selected_utf8() const;

@@ -328,6 +328,34 @@ TEST_P(MemoMenu, ItemsEditTheText) {
   EXPECT_EQ(ordered(selection()), std::make_pair(std::size_t{0}, std::size_t{5}));
 }
 
+// A middle click that finds nothing to paste leaves no place behind: a paste after it puts the
+// clipboard's text in place of the selection, by each road.
+TEST_P(MemoMenu, APasteAfterAMiddleClickThatPastedNothingReplacesTheSelection) {
+  const std::function<void()> pastes[] = {
+      [this] { press(GDK_KEY_v, kControl); },
+      [this] { press(GDK_KEY_Insert, kShift); },
+      [this] {
+        ASSERT_TRUE(right_click());
+        choose("Вставить");
+      },
+  };
+  for (std::size_t road = 0; road < std::size(pastes); ++road) {
+    SCOPED_TRACE(road);
+    set("abc def");
+    form->Memo1->view().get_clipboard()->set_text("X");
+    form->Memo1->view().get_primary_clipboard()->set_text("");
+    flush_events();
+    click_memo(first_line_start(), Button::kMiddle);
+    flush_events();
+    ASSERT_EQ(bytes(), "abc def");
+    press(GDK_KEY_End, kControl);
+    press(GDK_KEY_Left, kShift, 3);
+    pastes[road]();
+    ASSERT_TRUE(run_until([&] { return bytes() != "abc def"; }));
+    EXPECT_EQ(bytes(), "abc X");
+  }
+}
+
 TEST_P(MemoMenu, TheMenuKeysOpenTheMenuAtTheCaret) {
   set("ab cd");
   for (const Key key : {Key{GDK_KEY_Menu}, Key{GDK_KEY_F10, kShift}}) {
