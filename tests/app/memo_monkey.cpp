@@ -377,6 +377,9 @@ void MemoMonkey::context_menu(const Draw& draw, std::string& done) {
   // it); a user then clicks again, once, as the form's menu tests do.
   bool opened = false;
   for (int attempt = 0; attempt < 2 && !opened; ++attempt) {
+    if (attempt > 0) {
+      done += " no menu, again,";
+    }
     press_button(form_, form_.Memo1->view(), at, Button::kRight);
     opened = run_until([this] { return open_popover(*form_.Memo1) != nullptr; });
     release_button(form_, Button::kRight);

@@ -127,11 +127,12 @@ std::set<std::string, std::less<>> left_out_events() {
 
 // Warnings GTK 4.8 logs for what a user may do, not for a fault of the program. A menu popped
 // up under a held button takes the button's release: GTK then counts the menu's active state
-// down from nothing and says so, for any popover menu (its own demos log it too); neither view
-// touches that state.
+// down from nothing and says so, for any popover menu (its own demos log it too), or for the
+// popover's own content widget when the pointer is on it; neither view touches that state.
 bool harmless(const filemap::testing::LoggedMessage& message) {
   return message.text.starts_with("Broken accounting of active state for widget") &&
-         message.text.ends_with("(GtkPopoverMenu)");
+         (message.text.ends_with("(GtkPopoverMenu)") ||
+          message.text.ends_with("(GtkPopoverContent)"));
 }
 
 class MemoMonkeyTest : public FormTest, public ::testing::WithParamInterface<MonkeyCase> {
