@@ -208,12 +208,16 @@ void SmallView::add_key_handling() {
       },
       false);
   view_.add_controller(keys);
-  // A click starts no typing; a paste or drop it leads to is an edit of its own.
+  // A click starts no typing, and types no line break; a paste or drop it leads to is an edit of
+  // its own.
   auto clicks = Gtk::GestureClick::create();
   clicks->set_button(0);
   clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   clicks->signal_pressed().connect([this](int, double, double) {
-    barrier("small view: press", [&] { key_kind_ = editing::EditKind::kOther; });
+    barrier("small view: press", [&] {
+      key_kind_ = editing::EditKind::kOther;
+      typed_line_break_.reset();
+    });
   });
   view_.add_controller(clicks);
 }
@@ -237,13 +241,6 @@ void SmallView::add_line_break_typing() {
       },
       false);
   view_.add_controller(keys);
-  auto clicks = Gtk::GestureClick::create();
-  clicks->set_button(0);
-  clicks->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  clicks->signal_pressed().connect([this](int, double, double) {
-    barrier("memo: a click for the line break", [&] { typed_line_break_.reset(); });
-  });
-  view_.add_controller(clicks);
 }
 
 // GTK's own menu has its Undo and Redo on its own history, which is off, and items the

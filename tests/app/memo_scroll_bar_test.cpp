@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "tests/support/widget_tree.h"
+
 #include "form_harness.h"
 #include "memo_behaviour.h"
 #include "tests/support/logged_warnings.h"
@@ -26,19 +28,6 @@ int unallocated_gizmos() {
     }
   }
   return count;
-}
-
-Gtk::Widget* find_by_css_name(Gtk::Widget& widget, const char* name) {
-  if (widget.get_css_name() == name) {
-    return &widget;
-  }
-  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
-       child = child->get_next_sibling()) {
-    if (Gtk::Widget* found = find_by_css_name(*child, name)) {
-      return found;
-    }
-  }
-  return nullptr;
 }
 
 class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMemo::ViewKind> {
@@ -71,7 +60,7 @@ class MemoScrollBar : public FormTest, public ::testing::WithParamInterface<TMem
   // The window as drawn: the thumb's middle is drawn in another colour than the trough beside it.
   [[nodiscard]] ::testing::AssertionResult thumb_is_drawn() {
     auto* box = static_cast<Gtk::ScrolledWindow*>(form->Memo1);
-    Gtk::Widget* slider = find_by_css_name(*box->get_vscrollbar(), "slider");
+    Gtk::Widget* slider = filemap::testing::find_by_css_name(*box->get_vscrollbar(), "slider");
     if (slider == nullptr || !slider->get_mapped()) {
       return ::testing::AssertionFailure() << "no thumb shown";
     }

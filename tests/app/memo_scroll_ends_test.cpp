@@ -9,23 +9,12 @@
 
 #include <string>
 
+#include "tests/support/widget_tree.h"
+
 #include "memo_behaviour.h"
 
 namespace filemap::app::testing {
 namespace {
-
-Gtk::Widget* find_slider(Gtk::Widget& widget) {
-  if (widget.get_css_name() == "slider") {
-    return &widget;
-  }
-  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
-       child = child->get_next_sibling()) {
-    if (Gtk::Widget* found = find_slider(*child)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
 
 class MemoScrollEnds : public MemoBehaviour {
  protected:
@@ -33,7 +22,7 @@ class MemoScrollEnds : public MemoBehaviour {
   // (beyond 0 and 1: past the bar's ends).
   void drag_thumb(double share) {
     Gtk::Scrollbar& bar = *form->Memo1->get_vscrollbar();
-    Gtk::Widget* thumb = find_slider(bar);
+    Gtk::Widget* thumb = filemap::testing::find_by_css_name(bar, "slider");
     ASSERT_NE(thumb, nullptr);
     // The thumb placed for the text's range: shown, shorter than the bar.
     ASSERT_TRUE(run_until([&] {

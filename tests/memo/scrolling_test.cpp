@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/widget_tree.h"
+
 #include "tests/memo/memo_window.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/x_input.h"
@@ -16,25 +18,11 @@ namespace {
 
 using text::Encoding;
 
-// The scroll bar's thumb, found by its CSS name.
-Gtk::Widget* slider_of(Gtk::Widget& widget) {
-  if (widget.get_css_name() == "slider") {
-    return &widget;
-  }
-  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
-       child = child->get_next_sibling()) {
-    if (Gtk::Widget* found = slider_of(*child)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
 // The thumb dragged by the pointer from its middle to where its middle is `share` of the way
 // down the bar (beyond 0 and 1: past the bar's ends).
 void drag_thumb(MemoWindow& memo, double share) {
   Gtk::Scrollbar& bar = *memo.scrolled.get_vscrollbar();
-  Gtk::Widget* thumb = slider_of(bar);
+  Gtk::Widget* thumb = filemap::testing::find_by_css_name(bar, "slider");
   ASSERT_NE(thumb, nullptr);
   // The thumb placed for the text's range: shown, shorter than the bar.
   ASSERT_TRUE(filemap::testing::run_until([&] {
