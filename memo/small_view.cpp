@@ -164,7 +164,9 @@ void SmallView::connect_buffer_handlers() {
 void SmallView::lay_out_in_this_frame(GtkTextBuffer*, gpointer self) {
   barrier("small view: changed", [self] {
     GtkTextView* view = static_cast<SmallView*>(self)->view_.gobj();
-    if (GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view))) {
+    gtk_widget_queue_allocate(GTK_WIDGET(view));
+    GtkAdjustment* scroll = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+    if (scroll != nullptr && gtk_widget_get_height(GTK_WIDGET(view)) > 0) {
       g_signal_emit_by_name(scroll, "value-changed");
     }
   });

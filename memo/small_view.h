@@ -90,11 +90,12 @@ class SmallView final : public View {
   // GTK's text view validates the lines a change leaves on screen, and moves its scroll
   // adjustments to fit them, when it is next allocated, or else from inside its next drawing.
   // Moved while the window draws, the adjustments make the scroll bar queue an allocation of its
-  // trough that no later layout gives (GTK 4.8): the thumb is gone for good. Validated inside its
-  // allocation, lines of a new height make the view queue a resize from there, and GTK skips
-  // drawing the memo's scrolled window for a frame ("without a current allocation"). Every change
-  // therefore has the view validate them at once, before the frame's layout: a scroll of its
-  // vertical adjustment ("value-changed") is what GTK's text view validates them for.
+  // trough that no later layout gives (GTK 4.8): the thumb is gone for good. Every change
+  // therefore queues the view's allocation, so that the layout phase of the same frame moves them.
+  // Validated inside that allocation, lines of a new height make the view queue a resize from
+  // there, and GTK skips drawing the memo for a frame or more ("without a current allocation"):
+  // a view that has been placed also has them validated at once, by a scroll of its vertical
+  // adjustment ("value-changed"). Before it is placed that scroll would leave the text undrawn.
   static void lay_out_in_this_frame(GtkTextBuffer* buffer, gpointer self);
 
   // Every handler on the buffer, blocked while the view mirrors the document.
