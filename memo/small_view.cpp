@@ -117,7 +117,6 @@ SmallView::SmallView(document::Document& document, editing::Editor& editor)
   gtk_text_buffer_set_enable_undo(buffer_, FALSE);
   connect_buffer_handlers();
   add_key_handling();
-  add_line_break_typing();
   add_context_menu();
   add_paste_at_the_selection();
 }
@@ -182,6 +181,15 @@ void SmallView::add_key_handling() {
         return barrier(
             "small view: key",
             [&] {
+              // GTK's view types LF for Enter with any modifiers, once its input method has not
+              // taken the key: that insertion, and only that one, becomes the text's own line
+              // break (see type_own_line_break). It is chosen here, before GTK deletes the
+              // selection, which may hold the text's first line break: as in the large view,
+              // the text as it was decides.
+              typed_line_break_.reset();
+              if (is_enter(keyval)) {
+                typed_line_break_ = editing::typed_line_break(document_);
+              }
               const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
               const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
               if (control && (keyval == GDK_KEY_z || keyval == GDK_KEY_Z)) {
@@ -222,27 +230,6 @@ void SmallView::add_key_handling() {
     });
   });
   view_.add_controller(clicks);
-}
-
-// GTK's view types LF for Enter with any modifiers, once its input method has not taken the key:
-// that insertion, and only that one, becomes the text's own line break (see type_own_line_break).
-void SmallView::add_line_break_typing() {
-  auto keys = Gtk::EventControllerKey::create();
-  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  keys->signal_key_pressed().connect(
-      [this](guint keyval, guint, Gdk::ModifierType) {
-        // Chosen before GTK deletes the selection, which may hold the text's first line break:
-        // as in the large view, the text as it was decides.
-        barrier("memo: a key for the line break", [&] {
-          typed_line_break_.reset();
-          if (is_enter(keyval)) {
-            typed_line_break_ = editing::typed_line_break(document_);
-          }
-        });
-        return false;
-      },
-      false);
-  view_.add_controller(keys);
 }
 
 // GTK's own menu has its Undo and Redo on its own history, which is off, and items the
@@ -305,15 +292,7 @@ void SmallView::add_paste_at_the_selection() {
 
 void SmallView::show_menu(std::optional<Gdk::Rectangle> at) {
   if (!at) {
-    GtkTextIter caret;
-    gtk_text_buffer_get_iter_at_mark(buffer_, &caret, gtk_text_buffer_get_insert(buffer_));
-    GdkRectangle place;
-    gtk_text_view_get_iter_location(view_.gobj(), &caret, &place);
-    int x = 0;
-    int y = 0;
-    gtk_text_view_buffer_to_window_coords(view_.gobj(), GTK_TEXT_WINDOW_WIDGET, place.x, place.y,
-                                          &x, &y);
-    at.emplace(x, y, 1, std::max(place.height, 1));
+    at = caret_rectangle();
   }
   update_actions();
   menu_->show_at(*at);

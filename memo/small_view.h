@@ -52,8 +52,6 @@ class SmallView final : public View {
 
   void connect_buffer_handlers();
   void add_key_handling();
-  // Enter types the text's own line break, where GTK's view types LF.
-  void add_line_break_typing();
   void add_context_menu();
   // Ctrl+V, Shift+Insert and the menu's paste put the clipboard's text in place of the selection,
   // whatever a middle click before them left behind.
