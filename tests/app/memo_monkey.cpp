@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "form_harness.h"
-#include "tests/support/other_client.h"
 #include "tests/support/x_input.h"
+#include "tests/support/x_selection.h"
 #include "text/codec.h"
 
 namespace filemap::app::testing {
@@ -445,7 +445,7 @@ void MemoMonkey::copy_out(const Draw& /*draw*/, std::string& done) {
     return;
   }
   say(done, " ", static_cast<double>(copied_->size()), " bytes");
-  const auto read = filemap::testing::clipboard_read_by_another_client();
+  const auto read = filemap::testing::read_x_selection("clipboard");
   if (!read) {
     ADD_FAILURE() << "another program read nothing from the clipboard";
   } else if (*read != *copied_) {

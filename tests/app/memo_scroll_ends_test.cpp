@@ -9,8 +9,6 @@
 
 #include <string>
 
-#include "tests/support/widget_tree.h"
-
 #include "memo_behaviour.h"
 
 namespace filemap::app::testing {
@@ -18,23 +16,8 @@ namespace {
 
 class MemoScrollEnds : public MemoBehaviour {
  protected:
-  // The thumb dragged from its middle to where its middle is `share` of the way down the bar
-  // (beyond 0 and 1: past the bar's ends).
   void drag_thumb(double share) {
-    Gtk::Scrollbar& bar = *form->Memo1->get_vscrollbar();
-    Gtk::Widget* thumb = filemap::testing::find_by_css_name(bar, "slider");
-    ASSERT_NE(thumb, nullptr);
-    // The thumb placed for the text's range: shown, shorter than the bar.
-    ASSERT_TRUE(run_until([&] {
-      return thumb->get_mapped() && thumb->get_height() > 0 &&
-             thumb->get_height() < bar.get_height() / 2;
-    }));
-    graphene_rect_t box{};
-    ASSERT_TRUE(gtk_widget_compute_bounds(thumb->gobj(), GTK_WIDGET(bar.gobj()), &box));
-    const double x = box.origin.x + box.size.width / 2;
-    const double thumb_height = box.size.height;
-    const double to = thumb_height / 2 + share * (bar.get_height() - thumb_height);
-    drag(*form, bar, {x, box.origin.y + box.size.height / 2}, {x, to});
+    ASSERT_TRUE(filemap::testing::drag_thumb(*form, *form->Memo1->get_vscrollbar(), share));
     flush_events();
   }
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/main_loop.h"
+#include "tests/support/widget_tree.h"
 
 // After gtkmm: Xlib's macros would clash with its names.
 #include <X11/XKBlib.h>
@@ -413,6 +414,25 @@ bool settle_frames(int frames) {
   }
   flush_events();
   return drawn;
+}
+
+bool drag_thumb(Gtk::Window& window, Gtk::Scrollbar& bar, double share) {
+  Gtk::Widget* thumb = find_by_css_name(bar, "slider");
+  if (thumb == nullptr || !run_until([&] {
+        return thumb->get_mapped() && thumb->get_height() > 0 &&
+               thumb->get_height() < bar.get_height() / 2;
+      })) {
+    return false;
+  }
+  graphene_rect_t box{};
+  if (!gtk_widget_compute_bounds(thumb->gobj(), GTK_WIDGET(bar.gobj()), &box)) {
+    return false;
+  }
+  const double x = box.origin.x + box.size.width / 2;
+  const double thumb_height = box.size.height;
+  const double to = thumb_height / 2 + share * (bar.get_height() - thumb_height);
+  drag(window, bar, {x, box.origin.y + box.size.height / 2}, {x, to});
+  return true;
 }
 
 }  // namespace filemap::testing

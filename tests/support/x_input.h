@@ -4,6 +4,7 @@
 // is; and waiting until what they caused is laid out and drawn.
 #pragma once
 
+#include <gtkmm/scrollbar.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
@@ -62,6 +63,10 @@ void drag(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint from, WidgetPoin
 // Presses the button at the point and holds it, as a user does while a menu opens under it.
 void press_button(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, Button button);
 void release_button(Gtk::Window& window, Button button = Button::kLeft);
+// Drags a scroll bar's thumb by the pointer from its middle to where its middle is `share` of the
+// way down the bar (beyond 0 and 1: past the bar's ends), once the thumb is placed for the
+// range: shown, shorter than half the bar. False when it never was.
+[[nodiscard]] bool drag_thumb(Gtk::Window& window, Gtk::Scrollbar& bar, double share);
 // Turns the wheel over the point: positive notches scroll down, negative up.
 void turn_wheel(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point, int notches);
 
