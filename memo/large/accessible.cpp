@@ -17,10 +17,11 @@ void LargeText::describe_for_screen_readers() {
                                   " байт, " + std::to_string(document_.line_count()) +
                                   " строк. На этой версии GTK программы чтения с экрана не могут "
                                   "прочитать его.";
-  gtk_accessible_update_property(
-      GTK_ACCESSIBLE(widget_->gobj()), GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE,
-      GTK_ACCESSIBLE_PROPERTY_READ_ONLY, FALSE, GTK_ACCESSIBLE_PROPERTY_LABEL, "Содержимое файла",
-      GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+  // No name of its own: the memo labels it by its caption, and GTK 4.8 would say both.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget_->gobj()),
+                                 GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE,
+                                 GTK_ACCESSIBLE_PROPERTY_READ_ONLY, FALSE,
+                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
 }
 
 // Each property update is an event to every screen reader listening: while typing, the size is

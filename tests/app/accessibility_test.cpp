@@ -4,12 +4,14 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "form_harness.h"
@@ -28,11 +30,12 @@ struct Reference {
 struct Accessible {
   std::string role;
   std::string name;
-  std::vector<Reference> labelled_by;
+  std::string description;
+  // What listed it among its children; nullopt for the registry's own children.
+  std::optional<Reference> parent;
 };
 
-// AT-SPI's number for the labelled-by relation.
-constexpr guint32 kLabelledBy = 2;
+using Tree = std::map<Reference, Accessible>;
 
 class AtSpi {
  public:
@@ -87,18 +90,21 @@ class AtSpi {
   }
 
   // Every accessible below the registry's root: the applications and all they hold.
-  std::map<Reference, Accessible> tree() {
-    std::map<Reference, Accessible> found;
-    std::vector<Reference> pending = children({"org.a11y.atspi.Registry", kRoot});
+  Tree tree() {
+    Tree found;
+    std::vector<std::pair<Reference, std::optional<Reference>>> pending;
+    for (const Reference& application : children({"org.a11y.atspi.Registry", kRoot})) {
+      pending.emplace_back(application, std::nullopt);
+    }
     while (!pending.empty()) {
-      const Reference at = pending.back();
+      const auto [at, parent] = pending.back();
       pending.pop_back();
       if (found.count(at) != 0) {
         continue;
       }
-      found[at] = describe(at);
+      found[at] = describe(at, parent);
       for (const Reference& child : children(at)) {
-        pending.push_back(child);
+        pending.emplace_back(child, at);
       }
     }
     return found;
@@ -145,99 +151,138 @@ class AtSpi {
     return list;
   }
 
-  Accessible describe(const Reference& at) {
+  // What a screen reader reads of an accessible: its role, its name and its description.
+  Accessible describe(const Reference& at, const std::optional<Reference>& parent) {
     Accessible accessible;
+    accessible.parent = parent;
     if (GVariant* reply = call(at, "org.a11y.atspi.Accessible", "GetRoleName", nullptr, "(s)")) {
       const char* role = nullptr;
       g_variant_get(reply, "(&s)", &role);
       accessible.role = role;
       g_variant_unref(reply);
     }
-    if (GVariant* reply = call(at, "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)")) {
-      GVariant* name = nullptr;
-      g_variant_get(reply, "(v)", &name);
-      accessible.name = g_variant_get_string(name, nullptr);
-      g_variant_unref(name);
-      g_variant_unref(reply);
-    }
-    if (GVariant* reply =
-            call(at, "org.a11y.atspi.Accessible", "GetRelationSet", nullptr, "(a(ua(so)))")) {
-      GVariantIter* relations = nullptr;
-      g_variant_get(reply, "(a(ua(so)))", &relations);
-      guint32 type = 0;
-      GVariantIter* targets = nullptr;
-      while (g_variant_iter_next(relations, "(ua(so))", &type, &targets)) {
-        const char* bus_name = nullptr;
-        const char* path = nullptr;
-        while (g_variant_iter_next(targets, "(&s&o)", &bus_name, &path)) {
-          if (type == kLabelledBy) {
-            accessible.labelled_by.push_back({bus_name, path});
-          }
-        }
-        g_variant_iter_free(targets);
-      }
-      g_variant_iter_free(relations);
-      g_variant_unref(reply);
-    }
+    accessible.name = text_property(at, "Name");
+    accessible.description = text_property(at, "Description");
     return accessible;
+  }
+
+  std::string text_property(const Reference& at, const char* property) {
+    std::string text;
+    if (GVariant* reply =
+            call(at, "org.freedesktop.DBus.Properties", "Get",
+                 g_variant_new("(ss)", "org.a11y.atspi.Accessible", property), "(v)")) {
+      GVariant* value = nullptr;
+      g_variant_get(reply, "(v)", &value);
+      text = g_variant_get_string(value, nullptr);
+      g_variant_unref(value);
+      g_variant_unref(reply);
+    }
+    return text;
   }
 
   GDBusConnection* bus_ = nullptr;
 };
 
-// The accessibles of one role, each with the names of what labels it, in no order.
-std::multiset<std::string> labelled(const std::map<Reference, Accessible>& tree,
-                                    const std::string& role) {
+// The names of the accessibles of one role, in no order.
+std::multiset<std::string> names(const Tree& tree, const std::string& role) {
   std::multiset<std::string> found;
   for (const auto& [at, accessible] : tree) {
-    if (accessible.role != role) {
-      continue;
+    if (accessible.role == role) {
+      found.insert(accessible.name);
     }
-    std::string labels;
-    for (const Reference& label : accessible.labelled_by) {
-      labels += tree.count(label) != 0 ? tree.at(label).name : "?";
-    }
-    found.insert(accessible.name + " / " + labels);
   }
   return found;
 }
+
+// What a screen reader says as the focus comes to an accessible: the name of each named group
+// the focus enters on its way down from the window, then the accessible's own name.
+std::vector<std::string> said_on_focus(const Tree& tree, const Reference& at) {
+  std::vector<std::string> said{tree.at(at).name};
+  for (std::optional<Reference> up = tree.at(at).parent; up; up = tree.at(*up).parent) {
+    const Accessible& group = tree.at(*up);
+    if (group.role == "group" && !group.name.empty()) {
+      said.insert(said.begin(), group.name);
+    }
+  }
+  return said;
+}
+
+// Both panels' captions say "Дескриптор": each panel's description tells which one it shows.
+struct Panel {
+  const char* description;
+  Gtk::Label* TForm1::*label;
+};
+constexpr Panel kPanels[] = {{"Дескриптор открытого файла", &TForm1::Panel1},
+                             {"Дескриптор File Mapping", &TForm1::Panel2}};
+
+// The memo is heard by its caption once, whichever view shows the text.
+struct Text {
+  const char* what;
+  std::size_t bytes;
+  TMemo::ViewKind view;
+};
+constexpr Text kTexts[] = {{"no file", 0, TMemo::ViewKind::kSmall},
+                           {"a small file", 64, TMemo::ViewKind::kSmall},
+                           {"a file of 4 MiB", TMemo::kSmallTextBelow, TMemo::ViewKind::kLarge}};
 
 using Accessibility = FormTest;
 
 TEST_F(Accessibility, EveryControlCanBeToldApartFromOutside) {
   AtSpi at_spi;
   ASSERT_TRUE(at_spi.connected()) << "no accessibility bus";
-  const auto tree = at_spi.tree();
-  // By its name: GTK 4.8 reports its role as "window" at first, as "widget" once other windows
-  // have come and gone.
-  EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
-                          [](const auto& node) { return node.second.name == "Form1"; }),
-            1);
-  EXPECT_EQ(labelled(tree, "button"),
-            (std::multiset<std::string>{"Задать / ", "Открыть файл / ", "Создать File Mapping / ",
-                                        "Отобразить файл в память / ", "В верхний регистр / ",
-                                        "В нижний регистр / ", "Сохранить изменения в файл / ",
-                                        "Закрыть все дискрипторы / "}));
-  // Edit1 and Memo1.
-  EXPECT_EQ(labelled(tree, "text box"),
-            (std::multiset<std::string>{"Обрабатываемый файл / Обрабатываемый файл",
-                                        "Содержимое файла / Содержимое файла"}));
-  // GroupBox1, among the scrolled windows' unnamed groups.
-  EXPECT_EQ(labelled(tree, "group").count("Обрабатываемый файл / Обрабатываемый файл"), 1u);
+  for (const Text& text : kTexts) {
+    SCOPED_TRACE(text.what);
+    if (text.bytes != 0) {
+      // Short lines: the size alone chooses the view.
+      std::string line(63, 'x');
+      line += '\n';
+      std::string bytes;
+      while (bytes.size() < text.bytes) {
+        bytes += line;
+      }
+      show_file(folder.write(std::string(text.what) + ".txt", bytes));
+    }
+    ASSERT_EQ(form->Memo1->view_kind(), text.view);
+    const Tree tree = at_spi.tree();
+    // By its name: GTK 4.8 reports its role as "window" at first, as "widget" once other windows
+    // have come and gone.
+    EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                            [](const auto& node) { return node.second.name == "Form1"; }),
+              1);
+    EXPECT_EQ(names(tree, "button"),
+              (std::multiset<std::string>{"Задать", "Открыть файл", "Создать File Mapping",
+                                          "Отобразить файл в память", "В верхний регистр",
+                                          "В нижний регистр", "Сохранить изменения в файл",
+                                          "Закрыть все дискрипторы"}));
+    // Edit1 and Memo1.
+    EXPECT_EQ(names(tree, "text box"),
+              (std::multiset<std::string>{"Обрабатываемый файл", "Содержимое файла"}));
+    for (const auto& [at, accessible] : tree) {
+      if (accessible.role == "text box" && accessible.name == "Содержимое файла") {
+        EXPECT_EQ(said_on_focus(tree, at), std::vector<std::string>{"Содержимое файла"});
+      }
+    }
+    // GroupBox1, among the scrolled windows' unnamed groups (GTK 4.18 gives those no role).
+    EXPECT_EQ(names(tree, "group").count("Обрабатываемый файл"), 1u);
 
-  // The panels, each labelled by its own "Дескриптор" label, not both by one of them.
-  std::set<Reference> panel_labels;
-  int panels = 0;
-  for (const auto& [at, accessible] : tree) {
-    if (accessible.role == "label" && accessible.labelled_by.size() == 1) {
-      ++panels;
-      panel_labels.insert(accessible.labelled_by.front());
-      EXPECT_EQ(tree.at(accessible.labelled_by.front()).name, "Дескриптор");
+    for (const Panel& panel : kPanels) {
+      SCOPED_TRACE(panel.description);
+      std::vector<Accessible> described;
+      for (const auto& [at, accessible] : tree) {
+        if (accessible.description == panel.description) {
+          described.push_back(accessible);
+        }
+      }
+      EXPECT_EQ(described.size(), 1u);
+      for (const Accessible& accessible : described) {
+        EXPECT_EQ(accessible.role, "label");
+        // GTK 4.8 names a label by its text, then by what labels it; GTK 4.18 by what labels it.
+        const std::string shown = ((*form).*panel.label)->get_text();
+        EXPECT_TRUE(accessible.name == "Дескриптор" || accessible.name == shown + " Дескриптор")
+            << accessible.name;
+      }
     }
   }
-  EXPECT_EQ(panels, 2);
-  EXPECT_EQ(panel_labels.size(), 2u);
 }
 
 // A screen reader's user answers the question before a save: the box goes, the answer is carried

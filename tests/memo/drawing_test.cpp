@@ -1,5 +1,6 @@
 // What the large view draws and tells screen readers: the theme's colours for the text and its
-// selection, and the role, name and size of a text box. The picture is saved for a person too.
+// selection, and the role and size of a text box (its name is the memo's caption, heard in the
+// form's tests). The picture is saved for a person too.
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -58,7 +59,6 @@ TEST(Accessibility, AScreenReaderSeesAMultiLineTextBoxAndHowLargeItsTextIs) {
   auto* accessible = GTK_ACCESSIBLE(memo.widget().gobj());
   EXPECT_EQ(gtk_accessible_get_accessible_role(accessible), GTK_ACCESSIBLE_ROLE_TEXT_BOX);
   EXPECT_TRUE(memo.widget().get_focusable());
-  EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "Содержимое файла"), "");
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE), "");
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_READ_ONLY, FALSE), "");
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
