@@ -1,5 +1,6 @@
 // Map and read's text goes straight into a new document: room for what map and read expects is
-// taken at once, and the document's encoding is decided as the bytes arrive.
+// taken at once, when a window's room is left after it, and the document's encoding is decided
+// as the bytes arrive.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +9,16 @@
 
 #include "document/document.h"
 #include "mapping/text_sink.h"
+#include "memo/address_room.h"
 
 namespace filemap::app {
 
 class DocumentSink final : public TextSink {
  public:
-  void expect(std::size_t length) override { loader_.emplace(length); }
+  void expect(std::size_t length) override {
+    memo::ensure_room_to_hold(length);
+    loader_.emplace(length);
+  }
   std::span<char> next_block(std::size_t max) override { return loader_->next_block(max); }
   void commit(std::size_t written) override { loader_->commit(written); }
   std::span<char> whole_room() override { return loader_->whole_room(); }

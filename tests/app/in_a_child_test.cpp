@@ -10,6 +10,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/spawn.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,7 +76,20 @@ TEST_F(InAChild, DISABLED_RunOutOfDescriptorsAndChooseAFile) {
   }
 }
 
-TEST(InAParent, NoRoomForTheFilesTextIsOutOfMemory) {
+// A file whose text the address space has no room for, and one whose text would leave no room for
+// a window after it. Either way what is left must still open the error box: GTK 4.18 with Mesa's
+// software GL renderer takes about 27 MiB for it (a GL context of its own, whose shaders LLVM
+// compiles), and with less Mesa writes through the null pointer a failed allocation gave it.
+struct NoRoom {
+  const char* name;
+  std::size_t text_length;
+  // What the limit leaves free past the file's view.
+  std::size_t left_beside_the_view;
+};
+
+class NoRoomForTheText : public ::testing::TestWithParam<NoRoom> {};
+
+TEST_P(NoRoomForTheText, IsOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's allocator dies under an address-space limit";
 #endif
@@ -83,26 +97,37 @@ TEST(InAParent, NoRoomForTheFilesTextIsOutOfMemory) {
   // thread's arena, whose reserved room counts as used already: with one arena, what the limit
   // leaves is what there is.
   setenv("MALLOC_ARENA_MAX", "1", 1);
+  setenv("FILEMAP_TEXT_LENGTH", std::to_string(GetParam().text_length).c_str(), 1);
+  setenv("FILEMAP_LEFT_BESIDE_THE_VIEW", std::to_string(GetParam().left_beside_the_view).c_str(),
+         1);
   run_in_a_child("MapAFileWhoseTextCannotBeHad");
+  unsetenv("FILEMAP_LEFT_BESIDE_THE_VIEW");
+  unsetenv("FILEMAP_TEXT_LENGTH");
   unsetenv("MALLOC_ARENA_MAX");
 }
 
-// The view of the file fits in what is left of the address space; the document's copy of its
-// text does not.
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+INSTANTIATE_TEST_SUITE_P(InAParent, NoRoomForTheText,
+                         ::testing::Values(NoRoom{"ForTheCopy", 64 * kMiB, 48 * kMiB},
+                                           NoRoom{"ForAWindowAfterTheCopy", 32 * kMiB, 48 * kMiB}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The view of the file fits in what is left of the address space, and so does the message box.
 TEST_F(InAChild, DISABLED_MapAFileWhoseTextCannotBeHad) {
   // Large blocks come from mappings of their own and go back when freed, so that the room this
   // test's own strings once took is not there for the copy to find.
   ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 1 << 20), 1);
-  constexpr std::size_t kLength = std::size_t{32} << 20;
+  const std::size_t length = std::stoull(std::getenv("FILEMAP_TEXT_LENGTH"));
+  const std::size_t left = std::stoull(std::getenv("FILEMAP_LEFT_BESIDE_THE_VIEW"));
   std::string text;
-  while (text.size() < kLength) {
+  while (text.size() < length) {
     text += "Строка текста: many words of a line, 0123456789\n";
   }
   open(folder.write("long.txt", text));
   click(*form->Button3);
   form->Memo1->set_document(document::Document::from_bytes(text::Encoding::kUtf8, "before"));
-  // The view fits, and room for the message box, but not the copy.
-  const rlimit limit{virtual_size() + text.size() + text.size() * 3 / 4, RLIM_INFINITY};
+  const rlimit limit{virtual_size() + text.size() + left, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 
   click(*form->Button4);

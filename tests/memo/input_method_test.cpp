@@ -83,7 +83,14 @@ TEST(InputMethod, ThePreeditPushesTheRestOfTheRowOnAndWrapsIt) {
   EXPECT_EQ(memo.bytes(), "ab\xC3\xA9" + text.substr(2));
   const auto committed = WindowPicture::take(memo.window);
   ASSERT_TRUE(committed.has_value());
-  EXPECT_EQ(memo.text().caret_rectangle()->get_x(), caret_x + width_of("\xC3\xA9"));
+  // The caret stands where the committed "abé" ends. Where the font's advances are fractions of
+  // a pixel (GTK 4.18 no longer rounds them to whole pixels; GTK 4.8 did), that end lies between
+  // two pixels, and the caret on one of them: within one pixel of it (the window's scale is 1).
+  int units_wide = 0;
+  int units_high = 0;
+  probe.widget().create_pango_layout("ab\xC3\xA9")->get_size(units_wide, units_high);
+  EXPECT_NEAR(memo.text().caret_rectangle()->get_x(),
+              large::kSideMargin + static_cast<double>(units_wide) / PANGO_SCALE, 1.0);
 }
 
 }  // namespace
