@@ -38,8 +38,12 @@ void open_with_outer_size(Gtk::Window& window, Gtk::Widget& controls, int width,
       if (!window.has_css_class("csd")) {
         return;
       }
-      const int needed = title_bar_height(window, width) + natural_height(controls, width);
-      window.set_default_size(width, std::max(height, needed));
+      // The default size so far is the client area's, as the form describes it.
+      int client_width = 0;
+      int client_height = 0;
+      window.get_default_size(client_width, client_height);
+      const int kept = std::min(client_height, natural_height(controls, width));
+      window.set_default_size(width, std::max(height, title_bar_height(window, width) + kept));
     });
   });
 }

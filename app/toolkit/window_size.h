@@ -12,9 +12,11 @@ class Window;
 
 namespace filemap::app {
 
-// Where the window draws its own title bar, it opens at this outer size, made higher where the
-// title bar leaves the client area less than `controls` (the client area's content as laid out
-// then) take. Elsewhere its default size stays the client area's.
+// The window's default size is its client area's. Where the window draws its own title bar, it
+// opens at this outer size instead, made higher where the title bar would leave the client area
+// less than both that default and what `controls` (the client area's content, as laid out then)
+// take: a title bar taller than the classic caption hides no control, and at a larger text scale
+// the client area is as large as where the frame lies outside.
 void open_with_outer_size(Gtk::Window& window, Gtk::Widget& controls, int width, int height);
 
 }  // namespace filemap::app

@@ -1,8 +1,10 @@
 // The form where GTK draws the title bar itself: the window, title bar included, has the form's
 // outer size, and its client area below the title bar shows every control without scrolling.
 
+#include <giomm/settings.h>
 #include <gtkmm/scrollbar.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/settings.h>
 
 #include <algorithm>
 #include <ostream>
@@ -12,9 +14,11 @@
 namespace filemap::app::testing {
 namespace {
 
-// The form's outer size, and the bottom of its lowest controls (the memo's and Button8's).
+// The form's outer size, its client area's, and the bottom of its lowest controls (the memo's and
+// Button8's).
 constexpr int kOuterWidth = 689;
 constexpr int kOuterHeight = 367;
+constexpr int kClientHeight = 340;
 constexpr int kControlsBottom = 329;
 
 struct Box {
@@ -44,6 +48,26 @@ Gtk::Widget* title_bar(Gtk::Window& window) {
   }
   return nullptr;
 }
+
+// The desktop's text scale, as GTK reads it on Wayland without a settings portal (the tests'
+// settings live in memory, in this process); the default again when the test ends.
+class TextScale {
+ public:
+  explicit TextScale(double scale) { set(scale); }
+  ~TextScale() { set(1.0); }
+  TextScale(const TextScale&) = delete;
+  TextScale& operator=(const TextScale&) = delete;
+
+ private:
+  void set(double scale) {
+    interface_->set_double("text-scaling-factor", scale);
+    // GTK's resolution: 96 dots per inch times the scale, in 1024ths.
+    const int dpi = static_cast<int>(scale * 96 * 1024);
+    run_until([dpi] { return Gtk::Settings::get_default()->property_gtk_xft_dpi() == dpi; });
+  }
+
+  Glib::RefPtr<Gio::Settings> interface_ = Gio::Settings::create("org.gnome.desktop.interface");
+};
 
 using WaylandLayout = WaylandForm;
 
@@ -90,6 +114,26 @@ TEST_F(WaylandLayout, TheWindowWithItsTitleBarHasTheOuterSizeAndShowsEveryContro
     EXPECT_LE(box.right, client_area.get_width()) << name << ": " << box;
     EXPECT_LE(box.bottom, client_area.get_height()) << name << ": " << box;
   }
+}
+
+// At a larger text scale the title bar grows with its text, and the controls with theirs: the
+// window gets no smaller a client area than where the frame lies outside, and scrolls.
+TEST_F(WaylandLayout, AFormOpenedAtALargerTextScaleKeepsTheDescribedClientArea) {
+  const TextScale larger(1.5);
+  ASSERT_EQ(Gtk::Settings::get_default()->property_gtk_xft_dpi(), 1.5 * 96 * 1024);
+  form = TForm1::create();
+  form->present();
+  ASSERT_TRUE(run_until([this] { return form->get_mapped() && form->Button8->get_width() > 0; }));
+  ASSERT_GT(form->scaling.applied().drawn, form->scaling.applied().designed);
+
+  auto& client_area = dynamic_cast<Gtk::ScrolledWindow&>(*form->get_child());
+  Gtk::Widget* title = title_bar(*form);
+  ASSERT_NE(title, nullptr);
+  const Box title_box = box_in(*title, *form);
+  EXPECT_EQ(form->get_width(), kOuterWidth);
+  EXPECT_EQ(client_area.get_height(), kClientHeight);
+  EXPECT_EQ(title_box.bottom - title_box.top + kClientHeight, form->get_height());
+  EXPECT_TRUE(client_area.get_vscrollbar()->get_mapped());
 }
 
 }  // namespace
