@@ -1,5 +1,6 @@
 // The form where GTK draws the title bar itself: the window, title bar included, has the form's
-// outer size, and its client area below the title bar shows every control without scrolling.
+// outer size, and its client area below the title bar shows every control without scrolling; at
+// a larger text scale the client area is the one the form describes, and scrolls.
 
 #include <giomm/settings.h>
 #include <gtkmm/scrollbar.h>
