@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "tests/app/window_picture.h"
 #include "wayland_form.h"
 
 namespace filemap::app::testing {
@@ -115,6 +116,9 @@ TEST_F(WaylandLayout, TheWindowWithItsTitleBarHasTheOuterSizeAndShowsEveryContro
     EXPECT_LE(box.right, client_area.get_width()) << name << ": " << box;
     EXPECT_LE(box.bottom, client_area.get_height()) << name << ": " << box;
   }
+  const auto picture = WindowPicture::take(*form);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->save_png(std::string(FILEMAP_PICTURES) + "/filemap-wayland.png"));
 }
 
 // At a larger text scale the title bar grows with its text, and the controls with theirs: the

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/app/window_picture.h"
 #include "wayland_form.h"
 
 namespace filemap::app::testing {
@@ -35,6 +36,9 @@ TEST_F(WaylandMessageBox, AFileThatCannotBeOpenedBringsUpTheBoxWithItsText) {
   Gtk::MessageDialog& box = *message_boxes().front();
   ASSERT_TRUE(run_until([&] { return box.get_mapped() && shows_text(box, kText); }));
   EXPECT_EQ(box.get_transient_for(), form.get());
+  const auto picture = WindowPicture::take(box);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(picture->save_png(std::string(FILEMAP_PICTURES) + "/filemap-wayland-box.png"));
   expect_titled_box(kWaylandTitle, kText, Gtk::MessageType::OTHER);
   EXPECT_TRUE(message_boxes().empty());
 }
