@@ -17,6 +17,7 @@
 #include "app/toolkit/message_box.h"
 #include "app/toolkit/tab_order.h"
 #include "app/toolkit/window_position.h"
+#include "app/toolkit/window_size.h"
 #include "memo/barrier.h"
 
 namespace filemap::app {
@@ -25,6 +26,10 @@ namespace {
 // Where the form description puts the window on the screen.
 constexpr int kFormLeft = 252;
 constexpr int kFormTop = 236;
+// Its outer size, frame and title bar included; the description gives the window's default size
+// as its client area's.
+constexpr int kFormWidth = 689;
+constexpr int kFormHeight = 367;
 
 void show_outcome(Gtk::Window& form, Gtk::Label& panel, const Shown& shown) {
   if (shown.caption) {
@@ -93,6 +98,8 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
   take_dropped_file(*this, *Edit1);
   set_icon_name(kApplicationId);
   open_at(*this, kFormLeft, kFormTop);
+  open_with_outer_size(*this, *required_widget<Gtk::Fixed>(builder, "client"), kFormWidth,
+                       kFormHeight);
 }
 
 TForm1::~TForm1() {

@@ -2,8 +2,6 @@
 // the text's colour, map after map, whatever the height of the text before, and whether the
 // button was pressed by the pointer or by a screen reader's action.
 
-#include <gtkmm/widget.h>
-
 #include <string>
 
 #include "form_harness.h"
@@ -14,33 +12,6 @@ namespace filemap::app::testing {
 namespace {
 
 using MapDrawing = FormTest;
-
-// How many of the points along the memo's first row are drawn darker than the memo's background
-// there: the letters of its first line.
-int dark_points_on_the_first_row(Gtk::Window& form, Gtk::Widget& memo) {
-  const auto picture = WindowPicture::take(form);
-  if (!picture) {
-    return 0;
-  }
-  double x = 0;
-  double y = 0;
-  memo.translate_coordinates(form, 0, 0, x, y);
-  const auto left = static_cast<int>(x);
-  const auto top = static_cast<int>(y);
-  // The first row's far end, past its short line.
-  const Pixel background = picture->at(left + memo.get_width() - 30, top + 8);
-  int dark = 0;
-  for (int row = top + 2; row < top + 14; ++row) {
-    for (int column = left + 4; column < left + 120; ++column) {
-      const Pixel pixel = picture->at(column, row);
-      if (pixel.red + pixel.green + pixel.blue + 150 <
-          background.red + background.green + background.blue) {
-        ++dark;
-      }
-    }
-  }
-  return dark;
-}
 
 TEST_F(MapDrawing, EveryMapIsDrawn) {
   ASSERT_TRUE(focus_window(*form));

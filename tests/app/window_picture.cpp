@@ -56,6 +56,30 @@ Pixel WindowPicture::at(int x, int y) const {
   return {bgra_[offset + 2], bgra_[offset + 1], bgra_[offset]};
 }
 
+int dark_points_on_the_first_row(Gtk::Window& window, Gtk::Widget& memo) {
+  const auto picture = WindowPicture::take(window);
+  graphene_point_t corner{0, 0};
+  if (!picture ||
+      !gtk_widget_compute_point(memo.gobj(), GTK_WIDGET(window.gobj()), &corner, &corner)) {
+    return 0;
+  }
+  const auto left = static_cast<int>(corner.x);
+  const auto top = static_cast<int>(corner.y);
+  // The first row's far end, past its short line.
+  const Pixel background = picture->at(left + memo.get_width() - 30, top + 8);
+  int dark = 0;
+  for (int row = top + 2; row < top + 14; ++row) {
+    for (int column = left + 4; column < left + 120; ++column) {
+      const Pixel pixel = picture->at(column, row);
+      if (pixel.red + pixel.green + pixel.blue + 150 <
+          background.red + background.green + background.blue) {
+        ++dark;
+      }
+    }
+  }
+  return dark;
+}
+
 Pixel pixel_of(const Gdk::RGBA& colour) {
   return {static_cast<int>(std::lround(colour.get_red() * 255)),
           static_cast<int>(std::lround(colour.get_green() * 255)),

@@ -37,6 +37,11 @@ class WindowPicture {
   std::vector<std::uint8_t> bgra_;
 };
 
+// How many of the points along the memo's first row the window draws darker than the memo's
+// background there: the letters of its first line, which is to be shorter than the memo is wide.
+// Waits for the window's next drawing; 0 when GTK renders nothing.
+[[nodiscard]] int dark_points_on_the_first_row(Gtk::Window& window, Gtk::Widget& memo);
+
 // A theme colour, as 8-bit channels.
 [[nodiscard]] Pixel pixel_of(const Gdk::RGBA& colour);
 
