@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
 
+#include "support/run_error.h"
 #include "support/support.h"
 
 namespace filemap::bench {
@@ -40,8 +43,8 @@ class Collector : public benchmark::BenchmarkReporter {
         continue;
       }
       Result& result = results_[run.run_name.function_name];
-      if (run.error_occurred) {
-        result.error = run.error_message;
+      if (const std::optional<std::string> error = run_error(run)) {
+        result.error = *error;
       } else if (run.iterations > 0) {
         result.seconds.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
       }
