@@ -56,8 +56,9 @@ void iconv_from_cp1251(benchmark::State& state, const std::string& bytes) {
 
 void glib_validate(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
-    const gboolean valid =
-        g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+    // Not const: the compiler may see through DoNotOptimize of a constant (Google Benchmark 1.8
+    // deprecates that form).
+    gboolean valid = g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
     benchmark::DoNotOptimize(valid);
     if (!valid) {
       state.SkipWithError("not UTF-8");
@@ -104,7 +105,7 @@ using Conversion = bool (*)(std::string&, Encoding);
 void glib_case(benchmark::State& state, const std::string& bytes,
                gchar* (*convert)(const gchar*, gssize)) {
   for (auto _ : state) {
-    gchar* const out = convert(bytes.data(), static_cast<gssize>(bytes.size()));
+    gchar* out = convert(bytes.data(), static_cast<gssize>(bytes.size()));
     benchmark::DoNotOptimize(out);
     g_free(out);
   }

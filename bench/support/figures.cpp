@@ -2,7 +2,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <span>
+#include <string>
 
+#include "support/benchmark_version.h"
 #include "support/support.h"
 
 namespace filemap::bench {
@@ -10,11 +14,10 @@ namespace {
 
 // Defaults for a run of a few minutes in all: repetitions interleaved at random, so a noisy
 // neighbour slows a figure and its reference alike, and the median of them.
-constexpr const char* kDefaultFlags[] = {
-    "--benchmark_repetitions=5",
-    "--benchmark_min_time=0.2",
-    "--benchmark_enable_random_interleaving=true",
-};
+std::vector<std::string> default_flags() {
+  return {"--benchmark_repetitions=5", min_time_flag("0.2"),
+          "--benchmark_enable_random_interleaving=true"};
+}
 
 struct Result {
   std::vector<double> seconds;  // per iteration, one value per repetition
@@ -40,8 +43,8 @@ class Collector : public benchmark::BenchmarkReporter {
         continue;
       }
       Result& result = results_[run.run_name.function_name];
-      if (run.error_occurred) {
-        result.error = run.error_message;
+      if (const std::optional<std::string> error = run_error(run)) {
+        result.error = *error;
       } else if (run.iterations > 0) {
         result.seconds.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
       }
@@ -136,12 +139,16 @@ benchmark::internal::Benchmark* add(const std::string& name,
 
 int run_and_report(int argc, char** argv, const std::vector<Figure>& figures,
                    const std::vector<std::string>& notes) {
-  std::vector<std::string> flags(kDefaultFlags, std::end(kDefaultFlags));
-  std::vector<char*> args{argv[0]};
+  std::vector<std::string> flags = default_flags();
+  const std::span<char*> given(argv, static_cast<std::size_t>(argc));
+  std::vector<char*> args{given.front()};
   for (std::string& flag : flags) {
     args.push_back(flag.data());
   }
-  args.insert(args.end(), argv + 1, argv + argc);
+  // One by one: g++ 14 warns of a copy past the vector's end in a range insert here, wrongly.
+  for (char* const arg : given.subspan(1)) {
+    args.push_back(arg);
+  }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
