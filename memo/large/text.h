@@ -25,6 +25,7 @@
 #include "editing/editor.h"
 #include "editing/scroll_model.h"
 #include "memo/context_menu.h"
+#include "memo/large/accessible_text.h"
 #include "memo/large/gtype.h"
 #include "memo/large/layouts.h"
 #include "memo/view.h"
@@ -75,6 +76,11 @@ class LargeText final : public WidgetHooks {
   void snapshot(GtkSnapshot* snapshot) override;
   void allocated(int width, int height) override;
   void vadjustment_set(GtkAdjustment* adjustment) override;
+#if GTK_CHECK_VERSION(4, 14, 0)
+  [[nodiscard]] const AccessibleText& accessible_text() const override {
+    return accessible_text_;
+  }
+#endif
 
   // text.cpp: laying out, scrolling, edits.
   [[nodiscard]] double segment_height(const editing::Segment& segment);
@@ -156,6 +162,7 @@ class LargeText final : public WidgetHooks {
   // accessible.cpp
   void describe_for_screen_readers();
   void describe_soon();
+  [[nodiscard]] std::size_t reading_focus();
 
   document::Document& document_;
   editing::Editor& editor_;
@@ -203,6 +210,7 @@ class LargeText final : public WidgetHooks {
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   std::optional<ContextMenu> menu_;
   sigc::connection describing_;
+  AccessibleText accessible_text_{widget_->gobj(), document_};
 };
 
 }  // namespace filemap::memo::large
