@@ -79,39 +79,41 @@ AccessibleText::AccessibleText(GtkWidget* widget, const document::Document& docu
     : widget_(widget), window_(document) {}
 
 void AccessibleText::shown_anew(Selection selection, std::size_t focus) {
-  selection_ = selection;
   Teller teller(widget_);
   window_.place(focus, teller);
-  tell_caret(true);
+  tell_caret(selection, true);
 }
 
 void AccessibleText::edited(const document::Change& change, Selection selection,
                             std::size_t focus) {
-  selection_ = selection;
   Teller teller(widget_);
   window_.edited(change, focus, teller);
-  tell_caret(teller.told);
+  tell_caret(selection, teller.told);
 }
 
 void AccessibleText::moved(Selection selection, std::size_t focus) {
-  selection_ = selection;
   Teller teller(widget_);
   window_.follow(focus, teller);
-  tell_caret(teller.told);
+  tell_caret(selection, teller.told);
 }
 
-void AccessibleText::tell_caret(bool window_changed) {
-  const std::size_t caret = window_.offset_of(selection_.caret);
-  const std::size_t anchor = window_.offset_of(selection_.anchor);
-  auto* text = GTK_ACCESSIBLE_TEXT(widget_);
-  if (window_changed || caret != told_caret_) {
-    gtk_accessible_text_update_caret_position(text);
-  }
-  if (window_changed || anchor != told_anchor_ || (caret != told_caret_ && anchor != caret)) {
-    gtk_accessible_text_update_selection_bound(text);
-  }
+// The offsets told are kept: GTK's questions are answered from them, never from a document that
+// may have changed since (as it does under a view that is not shown).
+void AccessibleText::tell_caret(Selection selection, bool window_changed) {
+  const std::size_t caret = window_.offset_of(selection.caret);
+  const std::size_t anchor = window_.offset_of(selection.anchor);
+  const bool moved = caret != told_caret_;
+  const bool selection_changed =
+      (anchor != caret || told_anchor_ != told_caret_) && (moved || anchor != told_anchor_);
   told_caret_ = caret;
   told_anchor_ = anchor;
+  auto* text = GTK_ACCESSIBLE_TEXT(widget_);
+  if (window_changed || moved) {
+    gtk_accessible_text_update_caret_position(text);
+  }
+  if (window_changed || selection_changed) {
+    gtk_accessible_text_update_selection_bound(text);
+  }
 }
 
 std::string_view AccessibleText::description_note() {
@@ -162,12 +164,12 @@ GBytes* AccessibleText::contents_at(unsigned offset, GtkAccessibleTextGranularit
 }
 
 unsigned AccessibleText::caret() const {
-  return static_cast<unsigned>(window_.offset_of(selection_.caret));
+  return static_cast<unsigned>(told_caret_);
 }
 
 bool AccessibleText::selection(gsize* count, GtkAccessibleTextRange** ranges) const {
-  const std::size_t first = window_.offset_of(std::min(selection_.anchor, selection_.caret));
-  const std::size_t last = window_.offset_of(std::max(selection_.anchor, selection_.caret));
+  const std::size_t first = std::min(told_anchor_, told_caret_);
+  const std::size_t last = std::max(told_anchor_, told_caret_);
   *count = 0;
   if (first == last) {
     return false;

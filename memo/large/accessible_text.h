@@ -48,11 +48,11 @@ class AccessibleText {
 
  private:
   class Teller;
-  void tell_caret(bool window_changed);
+  void tell_caret(Selection selection, bool window_changed);
 
   GtkWidget* widget_;
   editing::ReadingWindow window_;
-  Selection selection_;
+  // In characters of the window, as last told.
   std::size_t told_caret_ = 0;
   std::size_t told_anchor_ = 0;
 #endif

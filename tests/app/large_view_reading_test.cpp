@@ -1,7 +1,8 @@
 // The memo's own view as a screen reader reads it over AT-SPI (GTK 4.14 and later, where the view
 // is an accessible text): from another connection to the accessibility bus, as another process
-// would, the text given around the caret is the file's own text decoded, the caret is where the
-// keys put it, and the events a screen reader hears tell what a typed key and Ctrl+End changed.
+// would, the text given around the caret is the file's own text decoded, the caret and the
+// selection are where the keys put them, and the events a screen reader hears tell what a typed
+// key and Ctrl+End changed.
 
 #include <gdk/gdkkeysyms.h>
 #include <gio/gio.h>
@@ -129,6 +130,18 @@ class Reader {
     std::pair<std::string, int> line{text, start};
     g_variant_unref(reply);
     return line;
+  }
+
+  // The first selected range, or (-1, -1) when none is.
+  std::pair<int, int> selection(const Reference& at) {
+    GVariant* reply =
+        call(at, "org.a11y.atspi.Text", "GetSelection", g_variant_new("(i)", 0), "(ii)");
+    std::pair<int, int> range{-1, -1};
+    if (reply != nullptr) {
+      g_variant_get(reply, "(ii)", &range.first, &range.second);
+      g_variant_unref(reply);
+    }
+    return range;
   }
 
   // From now on every text event of the accessible is heard.
@@ -332,6 +345,11 @@ TEST_F(LargeViewReading, AScreenReaderReadsTheFilesTextAroundTheCaretAndHearsIts
     EXPECT_EQ(heard[1].member, "TextCaretMoved");
     EXPECT_EQ(heard[1].offset, end_count + 1);
     EXPECT_EQ(reader.text(*memo, end_count - 3, end_count + 1), characters(c.utf8, -3, 3) + "ж");
+
+    // Shift+Left selects it.
+    press_key(*form, GDK_KEY_Left, kShift);
+    EXPECT_EQ(reader.selection(*memo), (std::pair<int, int>{end_count, end_count + 1}));
+    EXPECT_EQ(reader.caret_offset(*memo), end_count);
   }
 }
 
