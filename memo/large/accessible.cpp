@@ -1,6 +1,7 @@
 #include <glibmm/main.h>
 
 #include <string>
+#include <vector>
 
 #include "memo/barrier.h"
 #include "memo/large/text.h"
@@ -34,15 +35,16 @@ void LargeText::describe_soon() {
 }
 
 // The byte the screen readers' window holds: the caret, or the top of the view when the caret is
-// out of sight.
+// out of sight. What is shown is laid out for the frame anyway.
 std::size_t LargeText::reading_focus() {
-  if (height_ > 0) {
-    const auto caret = caret_rectangle();
-    if (!caret || caret->get_y() + caret->get_height() <= 0 || caret->get_y() >= height_) {
-      return scroll_.anchor().segment.begin;
-    }
+  if (height_ <= 0) {
+    return selection_.caret;
   }
-  return selection_.caret;
+  const std::vector<Place> shown = visible();
+  const std::size_t top = shown.front().laid->segment.begin;
+  return selection_.caret >= top && selection_.caret <= shown.back().laid->segment.end
+             ? selection_.caret
+             : top;
 }
 
 }  // namespace filemap::memo::large
