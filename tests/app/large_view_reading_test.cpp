@@ -2,7 +2,8 @@
 // is an accessible text): from another connection to the accessibility bus, as another process
 // would, the text given around the caret is the file's own text decoded, the caret and the
 // selection are where the keys put them, and the events a screen reader hears tell what a typed
-// key and Ctrl+End changed.
+// key and Ctrl+End changed. GTK 4.8 gives screen readers no text of the view: there are no such
+// tests there.
 
 #include <gdk/gdkkeysyms.h>
 #include <gio/gio.h>
@@ -15,6 +16,8 @@
 
 #include "editing/reading_window.h"
 #include "form_harness.h"
+
+#if GTK_CHECK_VERSION(4, 14, 0)
 
 namespace filemap::app::testing {
 namespace {
@@ -355,3 +358,5 @@ TEST_F(LargeViewReading, AScreenReaderReadsTheFilesTextAroundTheCaretAndHearsIts
 
 }  // namespace
 }  // namespace filemap::app::testing
+
+#endif

@@ -55,7 +55,7 @@ std::string numbered_lines(std::size_t count) {
 }
 
 struct Fixture {
-  explicit Fixture(std::string bytes, Encoding encoding = Encoding::kUtf8)
+  explicit Fixture(const std::string& bytes, Encoding encoding = Encoding::kUtf8)
       : document(Document::from_bytes(encoding, bytes)) {
     window.place(0, recorder);
   }
