@@ -71,8 +71,8 @@ ReadingWindow::Range ReadingWindow::line_at(std::size_t offset) const {
     end += utf8_[end] == '\r' && end + 1 < utf8_.size() && utf8_[end + 1] == '\n' ? 2 : 1;
   }
   const std::size_t start_offset = characters_in(std::string_view(utf8_).substr(0, start));
-  return {start_offset,
-          start_offset + characters_in(std::string_view(utf8_).substr(start, end - start))};
+  return {.start = start_offset,
+          .end = start_offset + characters_in(std::string_view(utf8_).substr(start, end - start))};
 }
 
 ReadingWindow::Stretch ReadingWindow::around(std::size_t focus) const {
@@ -80,8 +80,8 @@ ReadingWindow::Stretch ReadingWindow::around(std::size_t focus) const {
   const std::size_t at = document_.char_of_byte(focus);
   std::size_t first = at > kReadingChars / 2 ? at - kReadingChars / 2 : 0;
   first = std::min(first, total > kReadingChars ? total - kReadingChars : 0);
-  Stretch stretch{document_.byte_of_char(first),
-                  document_.byte_of_char(std::min(total, first + kReadingChars))};
+  Stretch stretch{.begin = document_.byte_of_char(first),
+                  .end = document_.byte_of_char(std::min(total, first + kReadingChars))};
   // Nor end splits a CRLF: the pair goes wholly in.
   if (!document_.is_char_boundary(stretch.begin)) {
     --stretch.begin;
@@ -154,7 +154,7 @@ void ReadingWindow::edited(const document::Change& change, std::size_t focus,
     } else {
       const std::size_t at = document_.char_of_byte(begin) - start_char;
       const std::size_t inserted_chars = document_.char_of_byte(begin + inserted) - start_char - at;
-      take({begin_, end}, at, chars_ + inserted_chars - chars, listener);
+      take({.begin = begin_, .end = end}, at, chars_ + inserted_chars - chars, listener);
     }
   } else if (begin + removed <= begin_) {
     begin_ = begin_ - removed + inserted;

@@ -127,7 +127,7 @@ GBytes* AccessibleText::contents(unsigned start, unsigned end) const {
 GBytes* AccessibleText::contents_at(unsigned offset, GtkAccessibleTextGranularity granularity,
                                     unsigned* start, unsigned* end) const {
   const std::size_t at = std::min<std::size_t>(offset, window_.chars());
-  editing::ReadingWindow::Range range{at, std::min(at + 1, window_.chars())};
+  editing::ReadingWindow::Range range{.start = at, .end = std::min(at + 1, window_.chars())};
   switch (granularity) {
     case GTK_ACCESSIBLE_TEXT_GRANULARITY_CHARACTER:
       break;
@@ -154,7 +154,7 @@ GBytes* AccessibleText::contents_at(unsigned offset, GtkAccessibleTextGranularit
                 : +[](const PangoLogAttr& a) -> bool { return a.is_sentence_start != 0U; },
           words ? +[](const PangoLogAttr& a) -> bool { return a.is_word_end != 0U; }
                 : +[](const PangoLogAttr& a) -> bool { return a.is_sentence_end != 0U; });
-      range = {from + unit_start, from + unit_end};
+      range = {.start = from + unit_start, .end = from + unit_end};
       break;
     }
   }
@@ -177,7 +177,7 @@ bool AccessibleText::selection(gsize* count, GtkAccessibleTextRange** ranges) co
   *count = 1;
   if (ranges != nullptr) {
     *ranges = g_new(GtkAccessibleTextRange, 1);
-    (*ranges)[0] = {first, last - first};
+    (*ranges)[0] = {.start = first, .length = last - first};
   }
   return true;
 }

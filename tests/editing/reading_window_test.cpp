@@ -24,6 +24,13 @@ struct Told {
   friend bool operator==(const Told&, const Told&) = default;
 };
 
+Told removal(std::size_t at, std::size_t count, std::string text) {
+  return {.removal = true, .at = at, .count = count, .text = std::move(text)};
+}
+Told insertion(std::size_t at, std::size_t count, std::string text) {
+  return {.removal = false, .at = at, .count = count, .text = std::move(text)};
+}
+
 std::ostream& operator<<(std::ostream& out, const Told& told) {
   return out << (told.removal ? "removing " : "inserted ") << told.at << "+" << told.count << " \""
              << told.text.substr(0, 40) << "\"";
@@ -38,7 +45,10 @@ class Recorder final : public ReadingListener {
 
  private:
   void note(bool removal, std::size_t at, std::size_t count) {
-    told_.push_back({removal, at, count, std::string(window_.text(at, at + count))});
+    told_.push_back({.removal = removal,
+                     .at = at,
+                     .count = count,
+                     .text = std::string(window_.text(at, at + count))});
   }
   const ReadingWindow& window_;
   std::vector<Told> told_;
@@ -71,11 +81,16 @@ TEST(ReadingWindow, AShortTextIsGivenWholeDecodedFromItsEncoding) {
     std::string bytes;
     std::string utf8;
   } cases[] = {
-      {"ASCII", Encoding::kUtf8, "one\r\ntwo", "one\r\ntwo"},
-      {"UTF-8 Cyrillic", Encoding::kUtf8, "строка\nещё", "строка\nещё"},
-      {"windows-1251", Encoding::kWindows1251, "\xf1\xf2\xf0\xee\xea\xe0\n\xe5\xf9\xb8",
-       "строка\nещё"},
-      {"empty", Encoding::kUtf8, "", ""},
+      {.name = "ASCII", .encoding = Encoding::kUtf8, .bytes = "one\r\ntwo", .utf8 = "one\r\ntwo"},
+      {.name = "UTF-8 Cyrillic",
+       .encoding = Encoding::kUtf8,
+       .bytes = "строка\nещё",
+       .utf8 = "строка\nещё"},
+      {.name = "windows-1251",
+       .encoding = Encoding::kWindows1251,
+       .bytes = "\xf1\xf2\xf0\xee\xea\xe0\n\xe5\xf9\xb8",
+       .utf8 = "строка\nещё"},
+      {.name = "empty", .encoding = Encoding::kUtf8, .bytes = "", .utf8 = ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +103,7 @@ TEST(ReadingWindow, AShortTextIsGivenWholeDecodedFromItsEncoding) {
     EXPECT_EQ(f.window.offset_of(c.bytes.size()), f.document.size_chars());
     // Placed anew, it was told as one insertion of all it holds.
     if (!c.utf8.empty()) {
-      EXPECT_EQ(f.recorder.take(), (std::vector<Told>{{false, 0, f.window.chars(), c.utf8}}));
+      EXPECT_EQ(f.recorder.take(), (std::vector<Told>{insertion(0, f.window.chars(), c.utf8)}));
     }
   }
 }
@@ -157,13 +172,21 @@ TEST(ReadingWindow, EditsInsideAreToldExactlyAndEditsBeforeItOnlyMoveItsBytes) {
     std::vector<Told> told;
   };
   const Case cases[] = {
-      {"a typed character", 1000, 0, "ж", {{false, 1000, 1, "ж"}}},
-      {"a deletion", 1000, 2, "", {{true, 1000, 1, "ж"}}},
-      {"a replacement",
-       16,
-       4,
-       "LINE",
-       {{true, 16, 4, text.substr(begin + 16, 4)}, {false, 16, 4, "LINE"}}},
+      {.name = "a typed character",
+       .at = 1000,
+       .removed = 0,
+       .inserted = "ж",
+       .told = {insertion(1000, 1, "ж")}},
+      {.name = "a deletion",
+       .at = 1000,
+       .removed = 2,
+       .inserted = "",
+       .told = {removal(1000, 1, "ж")}},
+      {.name = "a replacement",
+       .at = 16,
+       .removed = 4,
+       .inserted = "LINE",
+       .told = {removal(16, 4, text.substr(begin + 16, 4)), insertion(16, 4, "LINE")}},
   };
   std::string expected = f.window.utf8();
   for (const Case& c : cases) {
@@ -193,8 +216,11 @@ TEST(ReadingWindow, AnEditAcrossItsStartOrTooLargeToTellPlacesItAnew) {
     bool across;
     std::size_t inserted;
   } cases[] = {
-      {"across its start", 10, true, 1},
-      {"a paste of three windows", 100, false, 3 * kReadingChars},
+      {.name = "across its start", .from = 10, .across = true, .inserted = 1},
+      {.name = "a paste of three windows",
+       .from = 100,
+       .across = false,
+       .inserted = 3 * kReadingChars},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,10 +252,9 @@ TEST(ReadingWindow, ACaseConversionInsideIsToldOverWholeCharacters) {
     SCOPED_TRACE(encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251");
     Fixture f(text::encode("АБВ аб", encoding), encoding);
     f.recorder.take();
-    const auto change = f.document.to_upper();
-    ASSERT_TRUE(change);
-    f.window.edited(*change, 0, f.recorder);
-    EXPECT_EQ(f.recorder.take(), (std::vector<Told>{{true, 4, 2, "аб"}, {false, 4, 2, "АБ"}}));
+    const Change change = f.document.to_upper().value();
+    f.window.edited(change, 0, f.recorder);
+    EXPECT_EQ(f.recorder.take(), (std::vector<Told>{removal(4, 2, "аб"), insertion(4, 2, "АБ")}));
     EXPECT_EQ(f.window.utf8(), "АБВ АБ");
   }
 }
