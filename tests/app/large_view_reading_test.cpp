@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,16 +78,17 @@ class Reader {
 
   // The first accessible below the registry's root whose name holds `name`.
   std::optional<Reference> find(const std::string& name) {
-    std::vector<Reference> pending{{"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"}};
+    std::vector<Reference> pending{
+        {.bus_name = "org.a11y.atspi.Registry", .path = "/org/a11y/atspi/accessible/root"}};
     while (!pending.empty()) {
-      const Reference at = pending.back();
+      Reference at = std::move(pending.back());
       pending.pop_back();
       if (GVariant* reply =
               call(at, "org.freedesktop.DBus.Properties", "Get",
                    g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)")) {
         GVariant* value = nullptr;
         g_variant_get(reply, "(v)", &value);
-        const bool named = std::string(g_variant_get_string(value, nullptr)).find(name) == 0;
+        const bool named = std::string_view(g_variant_get_string(value, nullptr)).starts_with(name);
         g_variant_unref(value);
         g_variant_unref(reply);
         if (named) {
@@ -178,7 +180,7 @@ class Reader {
     // GTK sends events only while the registry tells it that someone listens.
     for (const char* event : {"object:text-changed", "object:text-caret-moved"}) {
       if (GVariant* reply =
-              call({"org.a11y.atspi.Registry", "/org/a11y/atspi/registry"},
+              call({.bus_name = "org.a11y.atspi.Registry", .path = "/org/a11y/atspi/registry"},
                    "org.a11y.atspi.Registry", "RegisterEvent",
                    g_variant_new("(s@as)", event, g_variant_new_strv(nullptr, 0)), "()")) {
         g_variant_unref(reply);
@@ -264,7 +266,10 @@ std::string numbered_lines(const std::string& words) {
   std::string text;
   for (std::size_t line = 0, length = 0; length < std::size_t{9} * 512 * 1024; ++line) {
     const std::string number = std::to_string(line);
-    text += number + ' ' + words + '\n';
+    text += number;
+    text += ' ';
+    text += words;
+    text += '\n';
     length += number.size() + words_length + 2;
   }
   return text;
@@ -282,9 +287,13 @@ TEST_F(LargeViewReading, AScreenReaderReadsTheFilesTextAroundTheCaretAndHearsIts
   Reader reader;
   ASSERT_TRUE(reader.connected()) << "no accessibility bus";
   const FileCase cases[] = {
-      {"ASCII", numbered_lines("lines of plain text"), false},
-      {"UTF-8 Cyrillic", numbered_lines("строка текста по-русски"), false},
-      {"windows-1251", numbered_lines("строка в кодировке windows-1251"), true},
+      {.name = "ASCII", .utf8 = numbered_lines("lines of plain text"), .windows1251 = false},
+      {.name = "UTF-8 Cyrillic",
+       .utf8 = numbered_lines("строка текста по-русски"),
+       .windows1251 = false},
+      {.name = "windows-1251",
+       .utf8 = numbered_lines("строка в кодировке windows-1251"),
+       .windows1251 = true},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -252,7 +252,8 @@ TEST(ReadingWindow, ACaseConversionInsideIsToldOverWholeCharacters) {
     SCOPED_TRACE(encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251");
     Fixture f(text::encode("АБВ аб", encoding), encoding);
     f.recorder.take();
-    const Change change = f.document.to_upper().value();
+    const Change change = f.document.to_upper().value_or(Change{});
+    ASSERT_NE(change, Change{});
     f.window.edited(change, 0, f.recorder);
     EXPECT_EQ(f.recorder.take(), (std::vector<Told>{removal(4, 2, "аб"), insertion(4, 2, "АБ")}));
     EXPECT_EQ(f.window.utf8(), "АБВ АБ");
