@@ -103,9 +103,7 @@ bool ReadingWindow::keeps(std::size_t focus) const {
 
 void ReadingWindow::take(Stretch stretch, std::size_t at, std::size_t removed,
                          ReadingListener& listener) {
-  if (removed > 0) {
-    listener.removing(at, removed);
-  }
+  // Decoded first: a failure to find room for it leaves the window as it was and told nothing.
   std::string utf8;
   const text::Encoding encoding = document_.encoding();
   std::size_t length = 0;
@@ -116,11 +114,16 @@ void ReadingWindow::take(Stretch stretch, std::size_t at, std::size_t removed,
   document_.for_each_piece(stretch.begin, stretch.end, [&](std::string_view bytes) {
     text::append_decoded(utf8, bytes, encoding);
   });
+  const std::size_t chars =
+      document_.char_of_byte(stretch.end) - document_.char_of_byte(stretch.begin);
+  if (removed > 0) {
+    listener.removing(at, removed);
+  }
   const std::size_t kept = chars_ - removed;
   utf8_ = std::move(utf8);
   begin_ = stretch.begin;
   end_ = stretch.end;
-  chars_ = document_.char_of_byte(end_) - document_.char_of_byte(begin_);
+  chars_ = chars;
   if (chars_ > kept) {
     listener.inserted(at, chars_ - kept);
   }
