@@ -1,22 +1,20 @@
 #include <glibmm/main.h>
 
 #include <string>
+#include <vector>
 
 #include "memo/barrier.h"
 #include "memo/large/text.h"
 
 namespace filemap::memo::large {
 
-// GTK 4.8 gives the text interface to its own text widgets only: a screen reader learns what
-// this is and how large, not the text itself.
+// A screen reader learns what this is and how large; from GTK 4.14 it reads the text around the
+// caret too (accessible_text.h), on GTK 4.8 it is told that it cannot.
 void LargeText::describe_for_screen_readers() {
   describing_.disconnect();
-  // GtkAccessibleText (GTK 4.14) plugs in here: the widget implements it over a window of the
-  // text around what is shown, and this description's last sentence goes.
   const std::string description = "Текст файла: " + std::to_string(document_.size_bytes()) +
-                                  " байт, " + std::to_string(document_.line_count()) +
-                                  " строк. На этой версии GTK программы чтения с экрана не могут "
-                                  "прочитать его.";
+                                  " байт, " + std::to_string(document_.line_count()) + " строк." +
+                                  std::string(AccessibleText::description_note());
   // No name of its own: the memo labels it by its caption, and GTK 4.8 would say both.
   gtk_accessible_update_property(GTK_ACCESSIBLE(widget_->gobj()),
                                  GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE,
@@ -35,6 +33,19 @@ void LargeText::describe_soon() {
         },
         kDescriptionDelayMs);
   }
+}
+
+// The byte the screen readers' window holds: the caret, or the top of the view when the caret is
+// out of sight. What is shown is laid out for the frame anyway.
+std::size_t LargeText::reading_focus() {
+  if (height_ <= 0) {
+    return selection_.caret;
+  }
+  const std::vector<Place> shown = visible();
+  const std::size_t top = shown.front().laid->segment.begin;
+  return selection_.caret >= top && selection_.caret <= shown.back().laid->segment.end
+             ? selection_.caret
+             : top;
 }
 
 }  // namespace filemap::memo::large

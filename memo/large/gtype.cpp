@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "memo/barrier.h"
+#include "memo/large/accessible_text.h"
 
 namespace filemap::memo::large {
 namespace {
@@ -56,8 +57,17 @@ enum Property : guint {
 
 void large_text_scrollable_init(GtkScrollableInterface* /*iface*/) {}
 
+#if GTK_CHECK_VERSION(4, 14, 0)
+void large_text_accessible_text_init(GtkAccessibleTextInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(LargeText, large_text, GTK_TYPE_WIDGET,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_SCROLLABLE, large_text_scrollable_init)
+                            G_IMPLEMENT_INTERFACE(GTK_TYPE_ACCESSIBLE_TEXT,
+                                                  large_text_accessible_text_init))
+#else
 G_DEFINE_TYPE_WITH_CODE(LargeText, large_text, GTK_TYPE_WIDGET,
                         G_IMPLEMENT_INTERFACE(GTK_TYPE_SCROLLABLE, large_text_scrollable_init))
+#endif
 
 LargeText* as_large_text(gpointer object) {
   return G_TYPE_CHECK_INSTANCE_CAST(object, large_text_get_type(), LargeText);
@@ -201,6 +211,89 @@ void large_text_class_init(LargeTextClass* klass) {
   gtk_widget_class_set_css_name(widget_class, "textview");
   gtk_widget_class_set_accessible_role(widget_class, GTK_ACCESSIBLE_ROLE_TEXT_BOX);
 }
+
+#if GTK_CHECK_VERSION(4, 14, 0)
+// None once the view is gone.
+const AccessibleText* answers(GtkAccessibleText* self) {
+  const WidgetHooks* hooks = as_large_text(self)->hooks;
+  return hooks != nullptr ? &hooks->accessible_text() : nullptr;
+}
+
+// GTK takes what these return as the text's, NUL-terminated, never none.
+GBytes* or_empty(GBytes* contents) {
+  static const char kEmpty[] = "";
+  return contents != nullptr ? contents : g_bytes_new_static(kEmpty, sizeof kEmpty);
+}
+
+GBytes* large_text_get_contents(GtkAccessibleText* self, unsigned start, unsigned end) {
+  return or_empty(barrier("large view: accessible contents", [&]() -> GBytes* {
+    const AccessibleText* text = answers(self);
+    return text != nullptr ? text->contents(start, end) : nullptr;
+  }));
+}
+
+GBytes* large_text_get_contents_at(GtkAccessibleText* self, unsigned offset,
+                                   GtkAccessibleTextGranularity granularity, unsigned* start,
+                                   unsigned* end) {
+  *start = 0;
+  *end = 0;
+  return or_empty(barrier("large view: accessible contents at", [&]() -> GBytes* {
+    const AccessibleText* text = answers(self);
+    return text != nullptr ? text->contents_at(offset, granularity, start, end) : nullptr;
+  }));
+}
+
+unsigned large_text_get_caret_position(GtkAccessibleText* self) {
+  return barrier("large view: accessible caret", [&]() -> unsigned {
+    const AccessibleText* text = answers(self);
+    return text != nullptr ? text->caret() : 0;
+  });
+}
+
+gboolean large_text_get_selection(GtkAccessibleText* self, gsize* count,
+                                  GtkAccessibleTextRange** ranges) {
+  *count = 0;
+  return barrier("large view: accessible selection", [&]() -> gboolean {
+    const AccessibleText* text = answers(self);
+    return text != nullptr && text->selection(count, ranges) ? TRUE : FALSE;
+  });
+}
+
+// The text has no attributes of its own; GTK reads the lists without checking for none.
+void no_attributes(char*** names, char*** values) {
+  if (names != nullptr) {
+    *names = g_new0(char*, 1);
+  }
+  if (values != nullptr) {
+    *values = g_new0(char*, 1);
+  }
+}
+
+gboolean large_text_get_attributes(GtkAccessibleText* /*self*/, unsigned /*offset*/, gsize* count,
+                                   GtkAccessibleTextRange** ranges, char*** names, char*** values) {
+  return barrier("large view: accessible attributes", [&]() -> gboolean {
+    *count = 0;
+    if (ranges != nullptr) {
+      *ranges = nullptr;
+    }
+    no_attributes(names, values);
+    return FALSE;
+  });
+}
+
+void large_text_get_default_attributes(GtkAccessibleText* /*self*/, char*** names, char*** values) {
+  barrier("large view: accessible default attributes", [&] { no_attributes(names, values); });
+}
+
+void large_text_accessible_text_init(GtkAccessibleTextInterface* iface) {
+  iface->get_contents = large_text_get_contents;
+  iface->get_contents_at = large_text_get_contents_at;
+  iface->get_caret_position = large_text_get_caret_position;
+  iface->get_selection = large_text_get_selection;
+  iface->get_attributes = large_text_get_attributes;
+  iface->get_default_attributes = large_text_get_default_attributes;
+}
+#endif
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // The large view's widget type as GTK sees it: a GtkWidget that implements GtkScrollable, with
 // the text view's CSS name ("textview", style class "view") and, as style-only children that are
 // never shown, its "text" and "selection" nodes, so that themes and the memo's style sheet colour
-// it as they colour GTK's text view. Its virtual functions call the view's hooks.
+// it as they colour GTK's text view. Its virtual functions call the view's hooks. From GTK 4.14 it
+// is a GtkAccessibleText too, whose questions the view's AccessibleText answers.
 #pragma once
 
 #include <gtk/gtk.h>
 
 namespace filemap::memo::large {
+
+class AccessibleText;
 
 class WidgetHooks {
  public:
@@ -16,6 +19,9 @@ class WidgetHooks {
   virtual void snapshot(GtkSnapshot* snapshot) = 0;
   virtual void allocated(int width, int height) = 0;
   virtual void vadjustment_set(GtkAdjustment* adjustment) = 0;
+#if GTK_CHECK_VERSION(4, 14, 0)
+  [[nodiscard]] virtual const AccessibleText& accessible_text() const = 0;
+#endif
 
  protected:
   ~WidgetHooks() = default;

@@ -77,6 +77,7 @@ void LargeText::show_anew() {
   check_font();
   sync_adjustment();
   describe_for_screen_readers();
+  accessible_text_.shown_anew(selection_, selection_.caret);
   restart_blink();
   widget_->queue_draw();
 }
@@ -104,6 +105,7 @@ void LargeText::show_changed(const document::Change& change) {
     scroll_.scroll_by(moved->get_y() - caret->get_y());
   }
   sync_adjustment();
+  accessible_text_.edited(change, selection_, reading_focus());
   widget_->queue_draw();
 }
 
@@ -215,6 +217,7 @@ void LargeText::on_value_changed() {
 }
 
 void LargeText::after_scroll() {
+  accessible_text_.moved(selection_, reading_focus());
   enable_actions();
   sync_adjustment();
   update_im_location();
@@ -236,6 +239,7 @@ void LargeText::edit_range(std::size_t begin, std::size_t end, std::string_view 
 }
 
 void LargeText::after_edit(const document::Change& change) {
+  accessible_text_.edited(change, selection_, selection_.caret);
   goal_x_.reset();
   std::size_t top = scroll_.anchor().segment.begin;
   if (top > change.begin) {

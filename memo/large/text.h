@@ -3,7 +3,8 @@
 // edits through the Editor. Its parts live in files of their own: text.cpp (state, scrolling,
 // edits), draw.cpp, caret.cpp (geometry and caret movement), input.cpp (keys, input method,
 // mouse, focus, blinking), surrounding.cpp (the text around the caret that input methods read
-// and delete), clipboard.cpp, menu.cpp and accessible.cpp.
+// and delete), clipboard.cpp, menu.cpp and accessible.cpp (what screen readers are told; the
+// text itself through accessible_text.h).
 #pragma once
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -25,6 +26,7 @@
 #include "editing/editor.h"
 #include "editing/scroll_model.h"
 #include "memo/context_menu.h"
+#include "memo/large/accessible_text.h"
 #include "memo/large/gtype.h"
 #include "memo/large/layouts.h"
 #include "memo/view.h"
@@ -75,6 +77,11 @@ class LargeText final : public WidgetHooks {
   void snapshot(GtkSnapshot* snapshot) override;
   void allocated(int width, int height) override;
   void vadjustment_set(GtkAdjustment* adjustment) override;
+#if GTK_CHECK_VERSION(4, 14, 0)
+  [[nodiscard]] const AccessibleText& accessible_text() const override {
+    return accessible_text_;
+  }
+#endif
 
   // text.cpp: laying out, scrolling, edits.
   [[nodiscard]] double segment_height(const editing::Segment& segment);
@@ -156,6 +163,7 @@ class LargeText final : public WidgetHooks {
   // accessible.cpp
   void describe_for_screen_readers();
   void describe_soon();
+  [[nodiscard]] std::size_t reading_focus();
 
   document::Document& document_;
   editing::Editor& editor_;
@@ -203,6 +211,7 @@ class LargeText final : public WidgetHooks {
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   std::optional<ContextMenu> menu_;
   sigc::connection describing_;
+  AccessibleText accessible_text_{widget_->gobj(), document_};
 };
 
 }  // namespace filemap::memo::large

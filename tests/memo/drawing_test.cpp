@@ -54,6 +54,14 @@ std::string mismatch(GtkAccessible* accessible, GtkAccessibleProperty property, 
   return text;
 }
 
+// What the description says after the text's size: GTK 4.8 lets screen readers read no text of
+// the view, later ones do (tests/app/large_view_reading_test.cpp).
+#if GTK_CHECK_VERSION(4, 14, 0)
+constexpr char kUnread[] = "";
+#else
+constexpr char kUnread[] = " На этой версии GTK программы чтения с экрана не могут прочитать его.";
+#endif
+
 TEST(Accessibility, AScreenReaderSeesAMultiLineTextBoxAndHowLargeItsTextIs) {
   MemoWindow memo(Encoding::kUtf8, "two\nlines");
   auto* accessible = GTK_ACCESSIBLE(memo.widget().gobj());
@@ -62,14 +70,12 @@ TEST(Accessibility, AScreenReaderSeesAMultiLineTextBoxAndHowLargeItsTextIs) {
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_MULTI_LINE, TRUE), "");
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_READ_ONLY, FALSE), "");
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
-                     "Текст файла: 9 байт, 2 строк. На этой версии GTK программы чтения с экрана "
-                     "не могут прочитать его."),
+                     (std::string("Текст файла: 9 байт, 2 строк.") + kUnread).c_str()),
             "");
   memo.document = document::Document::from_bytes(Encoding::kUtf8, "x");
   memo.view.show_anew();
   EXPECT_EQ(mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
-                     "Текст файла: 1 байт, 1 строк. На этой версии GTK программы чтения с экрана "
-                     "не могут прочитать его."),
+                     (std::string("Текст файла: 1 байт, 1 строк.") + kUnread).c_str()),
             "");
 }
 
@@ -77,9 +83,7 @@ TEST(Accessibility, TheSizeToldFollowsEdits) {
   MemoWindow memo(Encoding::kUtf8, "two\nlines");
   auto* accessible = GTK_ACCESSIBLE(memo.widget().gobj());
   const auto told = [accessible](const char* size) {
-    const std::string description =
-        std::string("Текст файла: ") + size +
-        ". На этой версии GTK программы чтения с экрана не могут прочитать его.";
+    const std::string description = std::string("Текст файла: ") + size + "." + kUnread;
     return mismatch(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str());
   };
   memo.key(GDK_KEY_End, kControl);
