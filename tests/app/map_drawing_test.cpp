@@ -22,11 +22,13 @@ int dark_points_on_the_first_row(Gtk::Window& form, Gtk::Widget& memo) {
   if (!picture) {
     return 0;
   }
-  double x = 0;
-  double y = 0;
-  memo.translate_coordinates(form, 0, 0, x, y);
-  const auto left = static_cast<int>(x);
-  const auto top = static_cast<int>(y);
+  const graphene_point_t corner{0, 0};
+  graphene_point_t in_form;
+  if (!gtk_widget_compute_point(memo.gobj(), GTK_WIDGET(form.gobj()), &corner, &in_form)) {
+    return 0;
+  }
+  const auto left = static_cast<int>(in_form.x);
+  const auto top = static_cast<int>(in_form.y);
   // The first row's far end, past its short line.
   const Pixel background = picture->at(left + memo.get_width() - 30, top + 8);
   int dark = 0;

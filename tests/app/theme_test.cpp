@@ -3,12 +3,12 @@
 // back from the rendered window.
 
 #include <gtkmm/settings.h>
-#include <gtkmm/stylecontext.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "form_harness.h"
+#include "tests/support/style_sheet.h"
 #include "window_picture.h"
 
 namespace filemap::app::testing {
@@ -28,10 +28,10 @@ class Theme : public FormTest, public ::testing::WithParamInterface<ThemeCase> {
     FormTest::TearDown();
   }
 
-  Gdk::RGBA theme_colour(const char* name) {
-    Gdk::RGBA colour;
-    EXPECT_TRUE(form->get_style_context()->lookup_color(name, colour)) << name;
-    return colour;
+  static Gdk::RGBA theme_colour(const char* name) {
+    const auto colour = filemap::testing::named_colour(name);
+    EXPECT_TRUE(colour.has_value()) << name;
+    return colour.value_or(Gdk::RGBA());
   }
 
   // A point of the widget in the window, away from its border and text.
