@@ -165,7 +165,7 @@ TEST_P(MemoColours, TheOwnViewDrawsTheTextAndTheSelectionAsGtksView) {
       return picture.at(static_cast<int>(in_window.x), static_cast<int>(in_window.y));
     };
     const auto focused = WindowPicture::take(*form);
-    click_at(*form, *form->Edit1, {10, 5});
+    click_at(*form, *form->Edit1, {.x = 10, .y = 5});
     // The focus goes to the entry's text inside Edit1.
     const auto in_edit = [this] {
       Gtk::Widget* focus = form->get_focus();
@@ -180,13 +180,20 @@ TEST_P(MemoColours, TheOwnViewDrawsTheTextAndTheSelectionAsGtksView) {
       ADD_FAILURE() << "no picture with the focus in Edit1";
       return std::nullopt;
     }
-    return ViewColours{at(*focused, blocks, row / 2),         at(*focused, right, row / 2),
-                       at(*focused, blocks, row + row / 2),   at(*focused, right, row + row / 2),
-                       at(*unfocused, blocks, row + row / 2), at(*unfocused, right, row + row / 2)};
+    const int selected = row + row / 2;
+    return ViewColours{.text = at(*focused, blocks, row / 2),
+                       .background = at(*focused, right, row / 2),
+                       .selected_text = at(*focused, blocks, selected),
+                       .selection = at(*focused, right, selected),
+                       .unfocused_selected_text = at(*unfocused, blocks, selected),
+                       .unfocused_selection = at(*unfocused, right, selected)};
   };
   const auto gtks = colours_of(TMemo::ViewKind::kSmall);
   const auto own = colours_of(TMemo::ViewKind::kLarge);
-  ASSERT_TRUE(gtks && own);
+  // A view whose colours could not be read has said why.
+  if (!gtks || !own) {
+    return;
+  }
   // The view shows them apart.
   EXPECT_NE(gtks->text, gtks->background);
   EXPECT_NE(gtks->selection, gtks->background);
