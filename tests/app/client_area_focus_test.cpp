@@ -50,10 +50,12 @@ class ClientAreaFocus : public MemoBehaviour {
                                   &in_memo, &in_area)) {
       return std::nullopt;
     }
-    return Box{.left = in_area.x,
-               .top = in_area.y,
-               .right = in_area.x + caret->get_width(),
-               .bottom = in_area.y + caret->get_height()};
+    const double left = in_area.x;
+    const double top = in_area.y;
+    return Box{.left = left,
+               .top = top,
+               .right = left + caret->get_width(),
+               .bottom = top + caret->get_height()};
   }
   [[nodiscard]] bool caret_in_sight() {
     const auto caret = caret_in_area();
