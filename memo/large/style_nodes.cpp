@@ -5,24 +5,24 @@
 namespace filemap::memo::large {
 namespace {
 
-struct TextNode {
+struct StyleNode {
   GtkWidget parent_instance;
 };
-struct TextNodeClass {
+struct StyleNodeClass {
   GtkWidgetClass parent_class;
 };
-struct SelectionNode {
+struct StyleSelectionNode {
   GtkWidget parent_instance;
 };
-struct SelectionNodeClass {
+struct StyleSelectionNodeClass {
   GtkWidgetClass parent_class;
 };
 
-G_DEFINE_TYPE(TextNode, text_node, GTK_TYPE_WIDGET)
-G_DEFINE_TYPE(SelectionNode, selection_node, GTK_TYPE_WIDGET)
+G_DEFINE_TYPE(StyleNode, style_node, GTK_TYPE_WIDGET)
+G_DEFINE_TYPE(StyleSelectionNode, style_selection_node, GTK_TYPE_WIDGET)
 
-void text_node_init(TextNode* /*node*/) {}
-void selection_node_init(SelectionNode* /*node*/) {}
+void style_node_init(StyleNode* /*node*/) {}
+void style_selection_node_init(StyleSelectionNode* /*node*/) {}
 
 #if GTK_CHECK_VERSION(4, 10, 0)
 // GTK draws a node's background before this; the selection below the text node is drawn by the
@@ -48,7 +48,7 @@ void drawn_as_child(GtkWidgetClass* klass) {
 }
 #endif
 
-void text_node_class_init(TextNodeClass* klass) {
+void style_node_class_init(StyleNodeClass* klass) {
   GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
   gtk_widget_class_set_css_name(widget_class, "text");
 #if GTK_CHECK_VERSION(4, 10, 0)
@@ -57,7 +57,7 @@ void text_node_class_init(TextNodeClass* klass) {
 #endif
 }
 
-void selection_node_class_init(SelectionNodeClass* klass) {
+void style_selection_node_class_init(StyleSelectionNodeClass* klass) {
   GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
   gtk_widget_class_set_css_name(widget_class, "selection");
 #if GTK_CHECK_VERSION(4, 10, 0)
@@ -91,8 +91,8 @@ GdkRGBA colour_of(GtkWidget* node) {
 
 StyleNodes add_style_nodes(GtkWidget* view) {
   StyleNodes nodes;
-  nodes.text = new_node(text_node_get_type(), view);
-  nodes.selection = new_node(selection_node_get_type(), nodes.text);
+  nodes.text = new_node(style_node_get_type(), view);
+  nodes.selection = new_node(style_selection_node_get_type(), nodes.text);
   return nodes;
 }
 
