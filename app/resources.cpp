@@ -2,9 +2,10 @@
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/icontheme.h>
-#include <gtkmm/stylecontext.h>
 
 #include <gio/gio.h>
+
+#include "app/toolkit/style_sheets.h"
 
 // From the source that glib-compile-resources generates.
 extern "C" void filemap_register_resource(void);
@@ -16,8 +17,7 @@ void install_application_resources() {
   const auto display = Gdk::Display::get_default();
   const auto style = Gtk::CssProvider::create();
   style->load_from_resource("/org/filemap/Filemap/filemap.css");
-  Gtk::StyleContext::add_provider_for_display(display, style,
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  add_display_style_sheet(display, style, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   // The theme looks for <size>/<context>/<name>.png below a resource path.
   Gtk::IconTheme::get_for_display(display)->add_resource_path("/org/filemap/Filemap/icons/hicolor");
 }

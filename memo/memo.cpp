@@ -172,14 +172,17 @@ void TMemo::select(Selection selection) {
 
 std::optional<Gdk::Rectangle> TMemo::caret_rectangle() {
   auto caret = view_->caret_rectangle();
-  double x = 0;
-  double y = 0;
-  if (!caret ||
-      !view_->widget().translate_coordinates(*this, caret->get_x(), caret->get_y(), x, y)) {
+  if (!caret) {
     return std::nullopt;
   }
-  caret->set_x(static_cast<int>(std::lround(x)));
-  caret->set_y(static_cast<int>(std::lround(y)));
+  const graphene_point_t in_view{static_cast<float>(caret->get_x()),
+                                 static_cast<float>(caret->get_y())};
+  graphene_point_t in_memo;
+  if (!gtk_widget_compute_point(view_->widget().gobj(), GTK_WIDGET(gobj()), &in_view, &in_memo)) {
+    return std::nullopt;
+  }
+  caret->set_x(static_cast<int>(std::lround(in_memo.x)));
+  caret->set_y(static_cast<int>(std::lround(in_memo.y)));
   return caret;
 }
 

@@ -3,7 +3,6 @@
 #include <glibmm/main.h>
 #include <glibmm/stringutils.h>
 #include <gtkmm/settings.h>
-#include <gtkmm/stylecontext.h>
 #include <pangomm/layout.h>
 
 #include <pango/pangocairo.h>
@@ -122,19 +121,14 @@ void FormScaling::follow(TextHeight height) {
         placed.height < 0 ? -1 : scaled(placed.top + placed.height, height) - top);
   }
   for (OwnFont& own : own_fonts_) {
-    if (own.scaled_size) {
-      own.control->get_style_context()->remove_provider(own.scaled_size);
-      own.scaled_size.reset();
-    }
+    own.scaled_size.reset();
     if (height.drawn == height.designed) {
       continue;
     }
-    own.scaled_size = Gtk::CssProvider::create();
-    own.scaled_size->load_from_data(
-        "* { font-size: " +
-        Glib::Ascii::dtostr(own.designed_pixels * height.drawn / height.designed) + "px; }");
-    own.control->get_style_context()->add_provider(own.scaled_size,
-                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    own.scaled_size = std::make_unique<OwnStyle>(
+        *own.control,
+        "font-size: " + Glib::Ascii::dtostr(own.designed_pixels * height.drawn / height.designed) +
+            "px;");
   }
 }
 

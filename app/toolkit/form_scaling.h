@@ -5,12 +5,14 @@
 // size; its client area scrolls.
 #pragma once
 
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/fixed.h>
 
 #include <sigc++/connection.h>
 
+#include <memory>
 #include <vector>
+
+#include "app/toolkit/style_sheets.h"
 
 namespace filemap::app {
 
@@ -51,7 +53,7 @@ class FormScaling {
   struct OwnFont {
     Gtk::Widget* control;
     double designed_pixels;
-    Glib::RefPtr<Gtk::CssProvider> scaled_size;
+    std::unique_ptr<OwnStyle> scaled_size;
   };
 
   void follow(TextHeight height);

@@ -6,8 +6,10 @@
 
 #include <functional>
 
+#include "memo/barrier.h"
+
 // After gtkmm: Xlib's macros (None, Bool, Status) would clash with its names.
-#include <gdk/x11/gdkx.h>
+#include "app/toolkit/x11_window.h"
 
 namespace filemap::app {
 namespace {
@@ -16,11 +18,11 @@ namespace {
 void when_realized_on_x11(Gtk::Window& window,
                           std::function<void(Gtk::Window&, Display*, ::Window)> place) {
   window.signal_realize().connect([&window, place = std::move(place)] {
-    GdkSurface* surface = window.get_surface()->gobj();
-    if (GDK_IS_X11_SURFACE(surface)) {
-      place(window, gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-            gdk_x11_surface_get_xid(surface));
-    }
+    memo::barrier("window position: realize", [&] {
+      if (const auto x11 = x11_window_of(window.get_surface()->gobj())) {
+        place(window, x11->display, x11->id);
+      }
+    });
   });
 }
 

@@ -14,7 +14,7 @@
 // After gtkmm: Xlib's macros would clash with its names.
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gdk/x11/gdkx.h>
+#include "tests/support/x11_handles.h"
 
 namespace filemap::bench::road {
 namespace {
@@ -76,8 +76,8 @@ double longest_gap(int steps, std::chrono::milliseconds apart,
 class XKeyboard {
  public:
   explicit XKeyboard(Gtk::Window& window)
-      : display_(gdk_x11_display_get_xdisplay(window.get_display()->gobj())),
-        window_(gdk_x11_surface_get_xid(window.get_surface()->gobj())) {
+      : display_(filemap::testing::x_display_of(window.get_display()->gobj())),
+        window_(filemap::testing::x_window_of(window.get_surface()->gobj())) {
     // No window manager gives the window the input focus.
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XSync(display_, False);

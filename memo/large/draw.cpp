@@ -8,18 +8,13 @@
 namespace filemap::memo::large {
 namespace {
 
-GdkRGBA color_of(GtkStyleContext* style) {
-  GdkRGBA color{};
-  gtk_style_context_get_color(style, &color);
-  return color;
-}
-
-// The characters [from, to) of the layout in the selection's colours.
-void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayout* layout, int from,
-                   int to, double width) {
+// The characters [from, to) of the layout, drawn at `origin` of the view, in the selection's
+// colours.
+void draw_selected(GtkSnapshot* snapshot, const StyleNodes& style, const graphene_point_t& origin,
+                   PangoLayout* layout, int from, int to, double width) {
   const std::array<int, 2> range{from, to};
   cairo_region_t* region = gdk_pango_layout_get_clip_region(layout, 0, 0, range.data(), 1);
-  const GdkRGBA color = color_of(selection);
+  const GdkRGBA color = selection_colour(style);
   for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
     cairo_rectangle_int_t box{};
     cairo_region_get_rectangle(region, i, &box);
@@ -29,7 +24,7 @@ void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayou
         GRAPHENE_RECT_INIT(static_cast<float>(box.x), static_cast<float>(box.y),
                            static_cast<float>(box_width), static_cast<float>(box.height));
     gtk_snapshot_push_clip(snapshot, &bounds);
-    gtk_snapshot_render_background(snapshot, selection, box.x, box.y, box_width, box.height);
+    draw_selection_background(style, snapshot, bounds, origin);
     gtk_snapshot_append_layout(snapshot, layout, &color);
     gtk_snapshot_pop(snapshot);
   }
@@ -40,10 +35,9 @@ void draw_selected(GtkSnapshot* snapshot, GtkStyleContext* selection, PangoLayou
 
 void LargeText::snapshot(GtkSnapshot* snapshot) {
   check_font();
-  GtkStyleContext* text = text_style(widget_->gobj());
-  GtkStyleContext* selection = selection_style(widget_->gobj());
-  gtk_snapshot_render_background(snapshot, text, 0, 0, width_, height_);
-  const GdkRGBA color = color_of(text);
+  const StyleNodes& style = style_nodes(widget_->gobj());
+  draw_text_background(style, snapshot);
+  const GdkRGBA color = text_colour(style);
   const std::size_t selected_begin = std::min(selection_.anchor, selection_.caret);
   const std::size_t selected_end = std::max(selection_.anchor, selection_.caret);
   const double text_width = std::max(1, width_ - 2 * kSideMargin);
@@ -70,7 +64,7 @@ void LargeText::snapshot(GtkSnapshot* snapshot) {
       // A selected line break shows as a selected end of the row.
       const int last = to > laid.segment.end ? static_cast<int>(laid.text.utf8.size()) + 1
                                              : display_index(laid, to);
-      draw_selected(snapshot, selection, laid.layout->gobj(), first, last, text_width);
+      draw_selected(snapshot, style, origin, laid.layout->gobj(), first, last, text_width);
     }
     if (runs_on) {
       gtk_snapshot_pop(snapshot);

@@ -1,38 +1,10 @@
 #include "memo/large/gtype.h"
 
-#include <initializer_list>
-
 #include "memo/barrier.h"
 #include "memo/large/accessible_text.h"
 
 namespace filemap::memo::large {
 namespace {
-
-// A widget whose only job is to carry a CSS node of the text view's for its style.
-struct StyleNode {
-  GtkWidget parent_instance;
-};
-struct StyleNodeClass {
-  GtkWidgetClass parent_class;
-};
-struct StyleSelectionNode {
-  GtkWidget parent_instance;
-};
-struct StyleSelectionNodeClass {
-  GtkWidgetClass parent_class;
-};
-
-G_DEFINE_TYPE(StyleNode, style_node, GTK_TYPE_WIDGET)
-G_DEFINE_TYPE(StyleSelectionNode, style_selection_node, GTK_TYPE_WIDGET)
-
-void style_node_init(StyleNode* /*node*/) {}
-void style_node_class_init(StyleNodeClass* klass) {
-  gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "text");
-}
-void style_selection_node_init(StyleSelectionNode* /*node*/) {}
-void style_selection_node_class_init(StyleSelectionNodeClass* klass) {
-  gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "selection");
-}
 
 struct LargeText {
   GtkWidget parent_instance;
@@ -41,8 +13,7 @@ struct LargeText {
   GtkAdjustment* vadjustment;
   GtkScrollablePolicy hscroll_policy;
   GtkScrollablePolicy vscroll_policy;
-  GtkWidget* text_node;
-  GtkWidget* selection_node;
+  StyleNodes style_nodes;
 };
 struct LargeTextClass {
   GtkWidgetClass parent_class;
@@ -133,8 +104,7 @@ void large_text_get_property(GObject* object, guint id, GValue* value, GParamSpe
 void large_text_dispose(GObject* object) {
   LargeText* self = as_large_text(object);
   self->hooks = nullptr;
-  g_clear_pointer(&self->selection_node, gtk_widget_unparent);
-  g_clear_pointer(&self->text_node, gtk_widget_unparent);
+  remove_style_nodes(self->style_nodes);
   G_OBJECT_CLASS(large_text_parent_class)->dispose(object);
 }
 
@@ -157,6 +127,7 @@ void large_text_size_allocate(GtkWidget* widget, int width, int height, int /*ba
   LargeText* self = as_large_text(widget);
   // Nothing scrolls sideways: lines wrap at the width.
   gtk_adjustment_configure(self->hadjustment, 0, 0, width, 1, width, width);
+  allocate_style_nodes(self->style_nodes, width, height);
   if (self->hooks != nullptr) {
     // The view keeps what it had laid out last.
     barrier("large view: size_allocate", [&] { self->hooks->allocated(width, height); });
@@ -186,12 +157,7 @@ void large_text_init(LargeText* self) {
   gtk_widget_set_focus_on_click(widget, TRUE);
   gtk_widget_set_overflow(widget, GTK_OVERFLOW_HIDDEN);
   gtk_widget_set_cursor_from_name(widget, "text");
-  self->text_node = GTK_WIDGET(g_object_new(style_node_get_type(), nullptr));
-  gtk_widget_set_visible(self->text_node, FALSE);
-  gtk_widget_set_parent(self->text_node, widget);
-  self->selection_node = GTK_WIDGET(g_object_new(style_selection_node_get_type(), nullptr));
-  gtk_widget_set_visible(self->selection_node, FALSE);
-  gtk_widget_set_parent(self->selection_node, self->text_node);
+  self->style_nodes = add_style_nodes(widget);
 }
 
 void large_text_class_init(LargeTextClass* klass) {
@@ -311,25 +277,12 @@ GtkAdjustment* vadjustment_of(GtkWidget* widget) {
   return as_large_text(widget)->vadjustment;
 }
 
-GtkStyleContext* text_style(GtkWidget* widget) {
-  return gtk_widget_get_style_context(as_large_text(widget)->text_node);
-}
-
-GtkStyleContext* selection_style(GtkWidget* widget) {
-  return gtk_widget_get_style_context(as_large_text(widget)->selection_node);
+const StyleNodes& style_nodes(GtkWidget* widget) {
+  return as_large_text(widget)->style_nodes;
 }
 
 void set_style_focus(GtkWidget* widget, bool focused) {
-  LargeText* self = as_large_text(widget);
-  const auto flags =
-      static_cast<GtkStateFlags>(GTK_STATE_FLAG_FOCUSED | GTK_STATE_FLAG_FOCUS_WITHIN);
-  for (GtkWidget* node : {self->text_node, self->selection_node}) {
-    if (focused) {
-      gtk_widget_set_state_flags(node, flags, FALSE);
-    } else {
-      gtk_widget_unset_state_flags(node, flags);
-    }
-  }
+  focus_style_nodes(as_large_text(widget)->style_nodes, focused);
 }
 
 }  // namespace filemap::memo::large

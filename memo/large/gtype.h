@@ -1,11 +1,13 @@
 // The large view's widget type as GTK sees it: a GtkWidget that implements GtkScrollable, with
-// the text view's CSS name ("textview", style class "view") and, as style-only children that are
-// never shown, its "text" and "selection" nodes, so that themes and the memo's style sheet colour
+// the text view's CSS name ("textview", style class "view") and, as style-only children, its
+// "text" and "selection" nodes (style_nodes.h), so that themes and the memo's style sheet colour
 // it as they colour GTK's text view. Its virtual functions call the view's hooks. From GTK 4.14 it
 // is a GtkAccessibleText too, whose questions the view's AccessibleText answers.
 #pragma once
 
 #include <gtk/gtk.h>
+
+#include "memo/large/style_nodes.h"
 
 namespace filemap::memo::large {
 
@@ -31,9 +33,8 @@ class WidgetHooks {
 [[nodiscard]] GtkWidget* new_text_widget(WidgetHooks& hooks);
 void detach_hooks(GtkWidget* widget);
 [[nodiscard]] GtkAdjustment* vadjustment_of(GtkWidget* widget);
-// The style contexts of the text node (text colour and background) and the selection node.
-[[nodiscard]] GtkStyleContext* text_style(GtkWidget* widget);
-[[nodiscard]] GtkStyleContext* selection_style(GtkWidget* widget);
+// The text node (text colour and background) and the selection node.
+[[nodiscard]] const StyleNodes& style_nodes(GtkWidget* widget);
 // The style nodes take the widget's focus, as GTK's view's own nodes do (themes colour a
 // focused selection apart).
 void set_style_focus(GtkWidget* widget, bool focused);

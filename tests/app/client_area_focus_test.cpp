@@ -40,13 +40,22 @@ class ClientAreaFocus : public MemoBehaviour {
   // The caret's rectangle in the client area's own pixels, where (0, 0) is its visible corner.
   [[nodiscard]] std::optional<Box> caret_in_area() {
     const auto caret = form->Memo1->caret_rectangle();
-    double left = 0;
-    double top = 0;
-    if (!caret ||
-        !form->Memo1->translate_coordinates(area(), caret->get_x(), caret->get_y(), left, top)) {
+    if (!caret) {
       return std::nullopt;
     }
-    return Box{left, top, left + caret->get_width(), top + caret->get_height()};
+    const graphene_point_t in_memo{static_cast<float>(caret->get_x()),
+                                   static_cast<float>(caret->get_y())};
+    graphene_point_t in_area;
+    if (!gtk_widget_compute_point(GTK_WIDGET(form->Memo1->gobj()), GTK_WIDGET(area().gobj()),
+                                  &in_memo, &in_area)) {
+      return std::nullopt;
+    }
+    const double left = in_area.x;
+    const double top = in_area.y;
+    return Box{.left = left,
+               .top = top,
+               .right = left + caret->get_width(),
+               .bottom = top + caret->get_height()};
   }
   [[nodiscard]] bool caret_in_sight() {
     const auto caret = caret_in_area();

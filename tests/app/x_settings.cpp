@@ -11,7 +11,7 @@
 #include "form_harness.h"
 
 // After gtkmm: Xlib's macros would clash with its names.
-#include <gdk/x11/gdkx.h>
+#include "tests/support/x11_handles.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -33,7 +33,7 @@ bool gtk_has_dpi(int dpi) {
 
 // The manager owns this selection once it serves the display's first screen.
 bool manager_serves_display() {
-  Display* display = gdk_x11_display_get_xdisplay(Gdk::Display::get_default()->gobj());
+  Display* display = filemap::testing::x_display_of(Gdk::Display::get_default()->gobj());
   const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
   return run_until([display, selection] { return XGetSelectionOwner(display, selection) != 0; });
 }

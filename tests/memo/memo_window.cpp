@@ -19,7 +19,7 @@ MemoWindow::MemoWindow(text::Encoding encoding, std::string_view bytes, int widt
 }
 
 MemoWindow::~MemoWindow() {
-  window.hide();
+  window.set_visible(false);
   filemap::testing::flush_events();
 }
 

@@ -4,12 +4,11 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
 
 #include <string>
 
 #include "tests/memo/memo_window.h"
+#include "tests/support/style_sheet.h"
 #include "tests/support/x_input.h"
 
 namespace filemap::memo::testing {
@@ -72,15 +71,13 @@ TEST(ViewInterface, AFontChangeWrapsAgainKeepingTheTopLine) {
   settle_frames();
   const std::size_t top = memo.text().scroll().anchor().segment.begin;
   const double upper = bar->get_upper();
-  const Glib::RefPtr<Gtk::CssProvider> larger = Gtk::CssProvider::create();
-  larger->load_from_data("textview { font-size: 20pt; }");
-  Gtk::StyleContext::add_provider_for_display(memo.widget().get_display(), larger,
-                                              GTK_STYLE_PROVIDER_PRIORITY_USER);
+  const filemap::testing::DisplayStyleSheet larger(memo.widget().get_display(),
+                                                   "textview { font-size: 20pt; }",
+                                                   GTK_STYLE_PROVIDER_PRIORITY_USER);
   settle_frames();
   EXPECT_EQ(memo.text().scroll().anchor().segment.begin, top);
   EXPECT_EQ(memo.text().scroll().anchor().offset, 0);
   EXPECT_GT(bar->get_upper(), 1.5 * upper);
-  Gtk::StyleContext::remove_provider_for_display(memo.widget().get_display(), larger);
 }
 
 }  // namespace

@@ -19,13 +19,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gdk/x11/gdkx.h>
+
+#include "tests/support/x11_handles.h"
 
 namespace filemap::testing {
 namespace {
 
 Display* x_display(Gtk::Widget& widget) {
-  return gdk_x11_display_get_xdisplay(widget.get_display()->gobj());
+  return x_display_of(widget.get_display()->gobj());
 }
 
 void send_key(Display* display, unsigned keycode, bool press) {
@@ -200,8 +201,7 @@ KeyCode spare_key(Gtk::Window& window, KeySym keysym) {
 
 bool focus_window(Gtk::Window& window) {
   Display* display = x_display(window);
-  XSetInputFocus(display, gdk_x11_surface_get_xid(window.get_surface()->gobj()), RevertToParent,
-                 CurrentTime);
+  XSetInputFocus(display, x_window_of(window.get_surface()->gobj()), RevertToParent, CurrentTime);
   XSync(display, False);
   return run_until([&window] { return window.is_active(); });
 }
@@ -243,7 +243,7 @@ void type_text(Gtk::Window& window, std::string_view utf8) {
 
 ScreenBox screen_box(Gtk::Window& window) {
   Display* display = x_display(window);
-  const ::Window xid = gdk_x11_surface_get_xid(window.get_surface()->gobj());
+  const ::Window xid = x_window_of(window.get_surface()->gobj());
   ScreenBox box{};
   ::Window child = 0;
   XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &box.x, &box.y, &child);
@@ -257,7 +257,7 @@ ScreenBox screen_box(Gtk::Window& window) {
 bool resize_window(Gtk::Window& window, int width, int height) {
   Display* display = x_display(window);
   GdkSurface* surface = window.get_surface()->gobj();
-  XResizeWindow(display, gdk_x11_surface_get_xid(surface), static_cast<unsigned>(width),
+  XResizeWindow(display, x_window_of(surface), static_cast<unsigned>(width),
                 static_cast<unsigned>(height));
   XSync(display, False);
   return run_until([&] {
@@ -268,12 +268,14 @@ bool resize_window(Gtk::Window& window, int width, int height) {
 }
 
 void move_pointer(Gtk::Window& window, Gtk::Widget& widget, WidgetPoint point) {
-  double x = 0;
-  double y = 0;
-  if (!widget.translate_coordinates(window, point.x, point.y, x, y)) {
+  const graphene_point_t in_widget{static_cast<float>(point.x), static_cast<float>(point.y)};
+  graphene_point_t in_window;
+  if (!gtk_widget_compute_point(widget.gobj(), GTK_WIDGET(window.gobj()), &in_widget, &in_window)) {
     ADD_FAILURE() << "the widget is not in the window";
     return;
   }
+  double x = in_window.x;
+  double y = in_window.y;
   // Where the window's own drawing starts in its surface (after any shadow GTK draws).
   double surface_x = 0;
   double surface_y = 0;
