@@ -133,6 +133,10 @@ void SmallView::TextView::size_allocate_vfunc(int width, int height, int baselin
 SmallView::~SmallView() {
   view_.allocated = nullptr;
   restore_.disconnect();
+  mending_.disconnect();
+  for (GtkTextMark* mark : after_crs_) {
+    gtk_text_buffer_delete_mark(buffer_, mark);
+  }
   for (const gulong handler : handlers_) {
     g_signal_handler_disconnect(buffer_, handler);
   }
@@ -363,8 +367,8 @@ void SmallView::show_changed(const document::Change& change) {
   mirror(change);
   {
     const Mirroring mirroring(*this);
-    const GtkTextIter caret_iter = iter_at(buffer_, caret);
-    const GtkTextIter bound_iter = iter_at(buffer_, bound);
+    const GtkTextIter caret_iter = iter_at(buffer_, on_boundary(caret));
+    const GtkTextIter bound_iter = iter_at(buffer_, on_boundary(bound));
     gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
   }
   if (scroll) {
@@ -379,8 +383,8 @@ void SmallView::show_changed(const document::Change& change) {
       [this, caret, bound, top, caret_y] {
         return barrier("small view: restoring the caret", [&] {
           const Mirroring mirroring(*this);
-          const GtkTextIter caret_iter = iter_at(buffer_, caret);
-          const GtkTextIter bound_iter = iter_at(buffer_, bound);
+          const GtkTextIter caret_iter = iter_at(buffer_, on_boundary(caret));
+          const GtkTextIter bound_iter = iter_at(buffer_, on_boundary(bound));
           gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
           const auto adjustment = view_.get_vadjustment();
           if (!adjustment) {
@@ -534,6 +538,79 @@ void SmallView::forward_span(std::size_t begin_char, std::size_t end_char,
   after_edit();
 }
 
+void SmallView::note_after_cr(std::size_t at_char) {
+  if (at_char == 0) {
+    return;
+  }
+  GtkTextIter before = iter_at(buffer_, at_char - 1);
+  if (gtk_text_iter_get_char(&before) != '\r') {
+    return;
+  }
+  const GtkTextIter at = iter_at(buffer_, at_char);
+  after_crs_.push_back(gtk_text_buffer_create_mark(buffer_, nullptr, &at, TRUE));
+  if (!mending_.connected()) {
+    // Before the next frame is laid out, after GTK's own handling of the event.
+    mending_ = Glib::signal_idle().connect(
+        [this] {
+          return barrier("small view: line breaks", [this] {
+            mend_line_breaks();
+            return false;
+          });
+        },
+        Glib::PRIORITY_HIGH_IDLE);
+  }
+}
+
+void SmallView::mend_line_breaks() {
+  std::vector<std::size_t> places;
+  places.reserve(after_crs_.size());
+  for (GtkTextMark* mark : after_crs_) {
+    places.push_back(mark_offset(buffer_, mark));
+    gtk_text_buffer_delete_mark(buffer_, mark);
+  }
+  after_crs_.clear();
+  const std::size_t caret = mark_offset(buffer_, gtk_text_buffer_get_insert(buffer_));
+  const std::size_t bound = mark_offset(buffer_, gtk_text_buffer_get_selection_bound(buffer_));
+  const Mirroring mirroring(*this);
+  bool mended = false;
+  for (const std::size_t place : places) {
+    // Taking a CR anew keeps every character's offset.
+    mended = mend_line_break(place) || mended;
+  }
+  if (mended || on_boundary(caret) != caret || on_boundary(bound) != bound) {
+    const GtkTextIter caret_iter = iter_at(buffer_, on_boundary(caret));
+    const GtkTextIter bound_iter = iter_at(buffer_, on_boundary(bound));
+    gtk_text_buffer_select_range(buffer_, &caret_iter, &bound_iter);
+  }
+}
+
+bool SmallView::mend_line_break(std::size_t after_cr) {
+  if (after_cr == 0) {
+    return false;
+  }
+  GtkTextIter cr = iter_at(buffer_, after_cr - 1);
+  GtkTextIter end = iter_at(buffer_, after_cr);
+  if (gtk_text_iter_get_char(&cr) != '\r') {
+    return false;
+  }
+  // A lone CR ends its line in GTK's buffer; a CR and its LF end one line together.
+  const bool lf_after = gtk_text_iter_get_char(&end) == '\n';
+  if (lf_after != static_cast<bool>(gtk_text_iter_starts_line(&end))) {
+    return false;
+  }
+  if (lf_after) {
+    gtk_text_iter_forward_char(&end);
+  }
+  gtk_text_buffer_delete(buffer_, &cr, &end);
+  gtk_text_buffer_insert(buffer_, &cr, lf_after ? "\r\n" : "\r", -1);
+  return true;
+}
+
+std::size_t SmallView::on_boundary(std::size_t char_offset) const {
+  return document_.is_char_boundary(document_.byte_of_char(char_offset)) ? char_offset
+                                                                         : char_offset + 1;
+}
+
 void SmallView::keep_savable(GtkTextBuffer* buffer, GtkTextIter* position, const char* inserted,
                              int length, gpointer self) {
   barrier("small view: insert-text filter", [&] {
@@ -570,12 +647,17 @@ void SmallView::type_own_line_break(GtkTextBuffer* buffer, GtkTextIter* position
   });
 }
 
-void SmallView::forward_insertion_handler(GtkTextBuffer*, GtkTextIter* end, const char* inserted,
-                                          int length, gpointer self) {
+void SmallView::forward_insertion_handler(GtkTextBuffer* buffer, GtkTextIter* end,
+                                          const char* inserted, int length, gpointer self) {
   barrier("small view: insert-text", [&] {
+    auto* view = static_cast<SmallView*>(self);
+    const std::size_t end_char = offset_of(end);
     const auto chars = static_cast<std::size_t>(g_utf8_strlen(inserted, length));
-    static_cast<SmallView*>(self)->forward_insertion(offset_of(end) - chars,
-                                                     {inserted, static_cast<std::size_t>(length)});
+    view->forward_insertion(end_char - chars, {inserted, static_cast<std::size_t>(length)});
+    view->note_after_cr(end_char - chars);
+    view->note_after_cr(end_char);
+    // A mark made invalidates the inserter's iterator, which is to end up after the text.
+    *end = iter_at(buffer, end_char);
   });
 }
 
@@ -585,10 +667,17 @@ void SmallView::note_deletion_handler(GtkTextBuffer*, GtkTextIter* start, GtkTex
           [&] { static_cast<SmallView*>(self)->note_deletion(offset_of(start), offset_of(end)); });
 }
 
-void SmallView::forward_deletion_handler(GtkTextBuffer*, GtkTextIter*, GtkTextIter*,
-                                         gpointer self) {
-  barrier("small view: delete-range done",
-          [&] { static_cast<SmallView*>(self)->forward_deletion(); });
+void SmallView::forward_deletion_handler(GtkTextBuffer* buffer, GtkTextIter* start,
+                                         GtkTextIter* end, gpointer self) {
+  barrier("small view: delete-range done", [&] {
+    auto* view = static_cast<SmallView*>(self);
+    const std::size_t at_char = offset_of(start);
+    view->forward_deletion();
+    view->note_after_cr(at_char);
+    // As after an insertion, the deleter's iterators are made valid again.
+    *start = iter_at(buffer, at_char);
+    *end = *start;
+  });
 }
 
 void SmallView::user_action_began(GtkTextBuffer*, gpointer self) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "document/document.h"
 #include "editing/editor.h"
@@ -96,6 +97,23 @@ class SmallView final : public View {
   // adjustment ("value-changed"). Before it is placed that scroll would leave the text undrawn.
   static void lay_out_in_this_frame(GtkTextBuffer* buffer, gpointer self);
 
+  // The document makes one line break of a CR and an LF wherever an edit brings them together;
+  // GTK's buffer does so only where one insertion holds both, and otherwise keeps its lines as
+  // they were: a CR typed before an LF ends a line of its own and the LF another, a deletion
+  // between a lone CR and a lone LF leaves them so, and text put between a CR and its LF stays on
+  // their line. The view shows such a pair as two line breaks, its caret can sit between the two
+  // (where the document has no place), and once GTK joins them (a case conversion shows the
+  // text anew) a caret left there makes GTK draw it past its line's end, with criticals.
+  // Every edit of the view that leaves a CR before a place notes that place with a mark; once
+  // GTK has finished handling the event, the view takes each such CR anew where GTK's lines
+  // part from the text's, and a caret between a CR and its LF goes after the LF.
+  void note_after_cr(std::size_t at_char);
+  void mend_line_breaks();
+  // Whether the CR before `after_cr` was taken anew.
+  bool mend_line_break(std::size_t after_cr);
+  // The character offset moved after the LF where it falls between a CR and its LF.
+  [[nodiscard]] std::size_t on_boundary(std::size_t char_offset) const;
+
   // Every handler on the buffer, blocked while the view mirrors the document.
   class Mirroring;
 
@@ -105,6 +123,9 @@ class SmallView final : public View {
   GtkTextBuffer* buffer_;
   std::optional<ContextMenu> menu_;
   sigc::connection restore_;
+  // Places an edit left just after a CR, until mend_line_breaks runs.
+  std::vector<GtkTextMark*> after_crs_;
+  sigc::connection mending_;
 
   gulong handlers_[7] = {};
   gulong lay_out_handler_ = 0;

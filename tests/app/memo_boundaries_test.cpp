@@ -1,11 +1,13 @@
 // Memo1 where a character is more than one byte or one of the text's line breaks is two: typing
-// over a selection between a lone CR and a lone LF, the caret after undoing a case conversion
-// that changed only part of a character, and Enter in a text whose line breaks are CRLF or CR.
+// over a selection between a lone CR and a lone LF, a lone CR and a lone LF that an edit brings
+// together, the caret after undoing a case conversion that changed only part of a character, and
+// Enter in a text whose line breaks are CRLF or CR.
 
 #include <string>
 #include <vector>
 
 #include "memo_behaviour.h"
+#include "tests/support/logged_warnings.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -28,6 +30,62 @@ TEST_P(MemoBoundaries, TypingOverASelectionBetweenALoneCrAndALoneLf) {
   EXPECT_EQ(bytes(), file);
   press(GDK_KEY_z, kControl | kShift);
   EXPECT_EQ(bytes(), "\ryz\nline");
+}
+
+// A CR typed just before an LF (Enter, where the text's first line break is a CR), or a deletion
+// that leaves a lone CR just before a lone LF, makes one line break of the two, as a file read
+// anew shows it: the text's last line is drawn where it is drawn for those bytes read anew, the
+// caret goes after the break, a case button then keeps it there and logs nothing, and what is
+// typed next follows the break.
+TEST_P(MemoBoundaries, ACrAndAnLfThatAnEditBringsTogetherAreOneLineBreak) {
+  struct Meeting {
+    const char* name;
+    std::string file;
+    std::vector<Key> keys;  // from the text's start
+    std::string joined;
+    std::string typed;  // after the keys, the case button and an x
+  };
+  const Meeting meetings[] = {
+      {"Enter before an LF",
+       "a\rb\nc",
+       {{GDK_KEY_Down}, {GDK_KEY_End}, {GDK_KEY_Return}},
+       "a\rb\r\nc",
+       "A\rB\r\nxC"},
+      {"Backspace between them",
+       "a\rQ\nb",
+       {{GDK_KEY_Down}, {GDK_KEY_Right}, {GDK_KEY_BackSpace}},
+       "a\r\nb",
+       "A\r\nxB"},
+      {"Delete between them", "a\rQ\nb", {{GDK_KEY_Down}, {GDK_KEY_Delete}}, "a\r\nb", "A\r\nxB"},
+  };
+  // Where the caret is drawn at the text's end, from the text's top.
+  const auto last_line_top = [this] {
+    press(GDK_KEY_End, kControl);
+    EXPECT_TRUE(settle_frames());
+    const auto caret = form->Memo1->caret_rectangle();
+    return caret ? scroll()->get_value() + caret->get_y() : -1;
+  };
+  for (const Meeting& meeting : meetings) {
+    SCOPED_TRACE(meeting.name);
+    show(meeting.joined);
+    const double read_anew = last_line_top();
+    show(meeting.file);
+    press(meeting.keys);
+    ASSERT_EQ(bytes(), meeting.joined);
+    EXPECT_EQ(last_line_top(), read_anew);
+
+    show(meeting.file);
+    filemap::testing::take_logged_warnings();
+    press(meeting.keys);
+    click(*form->Button5);
+    ASSERT_TRUE(settle_frames());
+    for (const auto& message : filemap::testing::take_logged_warnings()) {
+      ADD_FAILURE() << "logged: " << message.domain << ": " << message.text;
+    }
+    focus_memo();
+    type("x");
+    EXPECT_EQ(bytes(), meeting.typed);
+  }
 }
 
 // A letter whose other case differs only in an early byte: the case button changes part of the
