@@ -51,7 +51,7 @@ TEST(ViewInterface, AChangeOfTheSameLengthKeepsCaretSelectionAndScroll) {
 }
 
 TEST(ViewInterface, ATextSetAnewShowsFromItsStart) {
-  MemoWindow memo(Encoding::kUtf8, numbered_lines(2000));
+  MemoWindow memo(Encoding::kWindows1251, numbered_lines(2000));
   memo.key(GDK_KEY_End, kControl);
   ASSERT_TRUE(memo.text().scroll().at_end());
   memo.document = document::Document::from_bytes(Encoding::kUtf8, "new\ntext");
