@@ -12,16 +12,22 @@
 namespace filemap::app {
 namespace {
 
-// Before the window is mapped, so that it appears at its place at once.
+// Before the window is mapped, so that it appears at its place at once; a window GTK has shown
+// already (an alert dialog's) moves there now.
 void when_realized_on_x11(Gtk::Window& window,
                           std::function<void(Gtk::Window&, Display*, ::Window)> place) {
-  window.signal_realize().connect([&window, place = std::move(place)] {
+  auto place_now = [&window, place = std::move(place)] {
     GdkSurface* surface = window.get_surface()->gobj();
     if (GDK_IS_X11_SURFACE(surface)) {
       place(window, gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
             gdk_x11_surface_get_xid(surface));
     }
-  });
+  };
+  if (window.get_realized()) {
+    place_now();
+    return;
+  }
+  window.signal_realize().connect(std::move(place_now));
 }
 
 }  // namespace

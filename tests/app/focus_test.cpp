@@ -65,7 +65,7 @@ TEST_F(Keyboard, EnterAndEscCloseAMessageBox) {
   for (const unsigned key : {GDK_KEY_Return, GDK_KEY_Escape}) {
     click(*form->Button3);
     ASSERT_EQ(message_boxes().size(), 1u);
-    Gtk::MessageDialog& box = *message_boxes().front();
+    Gtk::Window& box = *message_boxes().front();
     ASSERT_TRUE(focus_window(box));
     press_key(box, key);
     EXPECT_TRUE(run_until([] { return message_boxes().empty(); })) << "key " << key;
