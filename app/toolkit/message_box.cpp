@@ -9,6 +9,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,22 +102,35 @@ void show_box(Gtk::Window& parent, std::string_view text, Look look, const Answe
   alert->set_default_button(answers.safe);
   alert->set_cancel_button(answers.safe);
   const std::vector<Gtk::Window*> before = Gtk::Window::list_toplevels();
-  alert->choose(parent, [alert, safe = answers.safe, on_answer = std::move(on_answer)](
+  auto box = std::make_shared<Gtk::Window*>(nullptr);
+  alert->choose(parent, [alert, box, safe = answers.safe, on_answer = std::move(on_answer)](
                             const Glib::RefPtr<Gio::AsyncResult>& result) {
     memo::barrier("message box answer", [&] {
-      int answer = safe;
-      try {
-        answer = alert->choose_finish(result);
-      } catch (const Gtk::DialogError&) {
-        // Closed without a button: as Esc.
+      if (*box != nullptr) {
+        (*box)->hide();
       }
-      on_answer(answer);
+      // Finishing destroys the box's window: not from inside its own answer, while the key that
+      // gave it is still being handled.
+      Glib::signal_idle().connect_once([alert, result, safe, on_answer] {
+        memo::barrier("message box answer", [&] {
+          int answer = safe;
+          try {
+            answer = alert->choose_finish(result);
+          } catch (const Gtk::DialogError&) {
+            // Closed without a button: as Esc.
+          }
+          on_answer(answer);
+        });
+      });
     });
   });
   // The alert dialog has no caption, icon or placement of its own to set.
-  if (Gtk::Window* box = new_box_over(parent, before)) {
-    dress(*box, text, look);
-    open_centred(*box);
+  *box = new_box_over(parent, before);
+  if (*box != nullptr) {
+    // Esc hides it, as a button does, until it is finished.
+    (*box)->set_hide_on_close(true);
+    dress(**box, text, look);
+    open_centred(**box);
   }
 }
 

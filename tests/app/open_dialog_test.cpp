@@ -14,6 +14,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ Gtk::Window* shown_chooser() {
   return nullptr;
 }
 
+// The path bar's folder buttons, in order, wherever GTK puts them inside it.
+void collect_folder_buttons(Gtk::Widget& widget, std::vector<Gtk::ToggleButton*>& buttons) {
+  if (auto* button = dynamic_cast<Gtk::ToggleButton*>(&widget)) {
+    buttons.push_back(button);
+    return;
+  }
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
+       child = child->get_next_sibling()) {
+    collect_folder_buttons(*child, buttons);
+  }
+}
+
 // The folder the chooser shows, as its path bar spells it: a button a folder from the root (a
 // button with an icon) to the one pressed in. The test's folders lie outside the home folder,
 // which the bar would start at.
@@ -43,13 +56,10 @@ std::string shown_folder(Gtk::Window& chooser) {
   if (bar == nullptr) {
     return "";
   }
+  std::vector<Gtk::ToggleButton*> folders;
+  collect_folder_buttons(*bar, folders);
   std::string path;
-  for (Gtk::Widget* child = bar->get_first_child(); child != nullptr;
-       child = child->get_next_sibling()) {
-    auto* folder = dynamic_cast<Gtk::ToggleButton*>(child);
-    if (folder == nullptr) {
-      continue;
-    }
+  for (Gtk::ToggleButton* folder : folders) {
     if (auto* name = dynamic_cast<Gtk::Label*>(folder->get_child())) {
       path += "/" + name->get_text();
     }
@@ -150,17 +160,29 @@ class OpenDialog : public FormTest {
     return focus;
   }
 
+  // Enter, until it has done what it is for: GTK 4.8's chooser passes over an Enter typed before
+  // it has read the folder the typed path names, and a user presses it again.
+  static bool press_enter_until(Gtk::Window& chooser, const std::function<bool()>& done) {
+    for (int press = 0; press < 5 && !done(); ++press) {
+      press_key(chooser, GDK_KEY_Return);
+      run_until(done, std::chrono::seconds(1));
+    }
+    return done();
+  }
+
   // The path typed into the location box, then Enter: a file is chosen, a folder is gone into.
-  static void type_path(Gtk::Window& chooser, const std::string& path) {
-    ASSERT_NE(open_location(chooser), nullptr);
+  static bool type_path(Gtk::Window& chooser, const std::string& path,
+                        const std::function<bool()>& done) {
+    if (open_location(chooser) == nullptr) {
+      return false;
+    }
     type_text(chooser, path);
-    press_key(chooser, GDK_KEY_Return);
+    return press_enter_until(chooser, done);
   }
 
   // Types the file's path and waits until the chooser, having taken it, is gone.
-  void choose(Gtk::Window& chooser, const std::string& path) {
-    type_path(chooser, path);
-    EXPECT_TRUE(run_until([] { return shown_chooser() == nullptr; }));
+  static void choose(Gtk::Window& chooser, const std::string& path) {
+    EXPECT_TRUE(type_path(chooser, path, [] { return shown_chooser() == nullptr; }));
     flush_events();
   }
 
@@ -210,8 +232,7 @@ TEST_F(OpenDialog, AConfirmedFileGoesIntoEdit1IsOpenedAndTheNextRunOpensInItsFol
   pick_filter(*chooser, "Все файлы");
   click_at(*chooser, *location, {location->get_width() / 2.0, location->get_height() / 2.0});
   ASSERT_TRUE(run_until([&] { return chooser->get_focus() == location; }));
-  press_key(*chooser, GDK_KEY_Return);
-  ASSERT_TRUE(run_until([] { return shown_chooser() == nullptr; }));
+  ASSERT_TRUE(press_enter_until(*chooser, [] { return shown_chooser() == nullptr; }));
   EXPECT_EQ(form->Edit1->get_text().raw(), path);
   show_file(form->Edit1->get_text());
   EXPECT_EQ(memo_text(), text);
@@ -251,8 +272,8 @@ TEST_F(OpenDialog, EachLaterOpeningShowsTheFolderOfTheFileChosenLastWithoutAnErr
     EXPECT_TRUE(message_boxes().empty()) << "an error box at opening " << opening;
     while (close_message_box()) {
     }
-    type_path(*chooser, elsewhere.path() + "/");
-    EXPECT_TRUE(run_until([&] { return shown_folder(*chooser) == elsewhere.path(); }))
+    EXPECT_TRUE(type_path(*chooser, elsewhere.path() + "/",
+                          [&] { return shown_folder(*chooser) == elsewhere.path(); }))
         << "went to " << shown_folder(*chooser);
     cancel(*chooser);
   }
