@@ -129,8 +129,12 @@ void show_box(Gtk::Window& parent, std::string_view text, Look look, const Answe
   if (*box != nullptr) {
     // Esc hides it, as a button does, until it is finished.
     (*box)->set_hide_on_close(true);
+    // Shown already at the size and place GTK gave it: shown again, dressed, from its start.
+    (*box)->hide();
+    gtk_widget_unrealize(GTK_WIDGET((*box)->gobj()));
     dress(**box, text, look);
     open_centred(**box);
+    (*box)->present();
   }
 }
 

@@ -33,6 +33,7 @@ using filemap::testing::kShift;
 using filemap::testing::Modifiers;
 using filemap::testing::move_pointer;
 using filemap::testing::press_button;
+using filemap::testing::press_closing_key;
 using filemap::testing::press_key;
 using filemap::testing::read_file;
 using filemap::testing::release_button;

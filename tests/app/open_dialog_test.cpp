@@ -1,11 +1,12 @@
 // "Задать" runs GTK's file dialog. Without a desktop portal (as here) it is GTK's own chooser
 // window on every GTK version, which the test finds among the toplevel windows and works as a
 // user does: it reads the folder from the path bar and the filters from their list, picks a
-// filter with the pointer, types a path after Ctrl+L and ends with Enter or Esc.
+// filter with the pointer and the keys, pastes a path after Ctrl+L and ends with Enter or Esc.
 
 #include <giomm/file.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/dropdown.h>
+#include <gtkmm/editable.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
@@ -170,14 +171,26 @@ class OpenDialog : public FormTest {
     return done();
   }
 
+  // Puts the path into the location box that has the focus as a user does who has it on the
+  // clipboard: Ctrl+V. Typed key by key, GTK 4.18's box spoils it: it completes a name once it
+  // has read its folder, by then under later keys.
+  static bool type_location(Gtk::Window& chooser, const std::string& path) {
+    auto* location = dynamic_cast<Gtk::Editable*>(chooser.get_focus());
+    if (location == nullptr) {
+      return false;
+    }
+    chooser.get_clipboard()->set_text(path);
+    press_key(chooser, GDK_KEY_v, kControl);
+    const bool pasted = run_until([&] { return location->get_text().raw() == path; });
+    EXPECT_TRUE(pasted) << "the location box shows " << location->get_text().raw();
+    return pasted;
+  }
+
   // The path typed into the location box, then Enter: a file is chosen, a folder is gone into.
   static bool type_path(Gtk::Window& chooser, const std::string& path,
                         const std::function<bool()>& done) {
-    if (open_location(chooser) == nullptr) {
-      return false;
-    }
-    type_text(chooser, path);
-    return press_enter_until(chooser, done);
+    return open_location(chooser) != nullptr && type_location(chooser, path) &&
+           press_enter_until(chooser, done);
   }
 
   // Types the file's path and waits until the chooser, having taken it, is gone.
@@ -189,7 +202,7 @@ class OpenDialog : public FormTest {
   // Esc, until the chooser is gone: the first may close the location box's completions.
   static void cancel(Gtk::Window& chooser) {
     for (int press = 0; press < 3 && shown_chooser() != nullptr; ++press) {
-      press_key(chooser, GDK_KEY_Escape);
+      press_closing_key(chooser, GDK_KEY_Escape);
       run_until([] { return shown_chooser() == nullptr; }, std::chrono::seconds(1));
     }
     EXPECT_EQ(shown_chooser(), nullptr);
@@ -228,7 +241,7 @@ TEST_F(OpenDialog, AConfirmedFileGoesIntoEdit1IsOpenedAndTheNextRunOpensInItsFol
   // The name typed first, then the filter picked: the name's box has the focus back by a click.
   Gtk::Widget* location = open_location(*chooser);
   ASSERT_NE(location, nullptr);
-  type_text(*chooser, path);
+  ASSERT_TRUE(type_location(*chooser, path));
   pick_filter(*chooser, "Все файлы");
   click_at(*chooser, *location, {location->get_width() / 2.0, location->get_height() / 2.0});
   ASSERT_TRUE(run_until([&] { return chooser->get_focus() == location; }));
@@ -304,8 +317,8 @@ TEST_F(OpenDialog, EscLeavesEdit1AsItWas) {
   const std::string path = folder.write("a.txt", "a");
   Gtk::Window* chooser = run_dialog();
   ASSERT_NE(chooser, nullptr);
-  press_key(*chooser, GDK_KEY_l, kControl);
-  type_text(*chooser, path);
+  ASSERT_NE(open_location(*chooser), nullptr);
+  ASSERT_TRUE(type_location(*chooser, path));
   cancel(*chooser);
   EXPECT_EQ(form->Edit1->get_text().raw(), "typed before");
 }
