@@ -107,7 +107,7 @@ void show_box(Gtk::Window& parent, std::string_view text, Look look, const Answe
                             const Glib::RefPtr<Gio::AsyncResult>& result) {
     memo::barrier("message box answer", [&] {
       if (*box != nullptr) {
-        (*box)->hide();
+        (*box)->set_visible(false);
       }
       // Finishing destroys the box's window: not from inside its own answer, while the key that
       // gave it is still being handled.
@@ -130,7 +130,7 @@ void show_box(Gtk::Window& parent, std::string_view text, Look look, const Answe
     // Esc hides it, as a button does, until it is finished.
     (*box)->set_hide_on_close(true);
     // Shown already at the size and place GTK gave it: shown again, dressed, from its start.
-    (*box)->hide();
+    (*box)->set_visible(false);
     gtk_widget_unrealize(GTK_WIDGET((*box)->gobj()));
     dress(**box, text, look);
     open_centred(**box);
