@@ -80,6 +80,12 @@ void dress(Gtk::Window& box, std::string_view text, Look look) {
   row->prepend(*icon);
 }
 
+// The keys go to the form again once its box has gone: where no window manager hands the focus
+// back, it would go to no window at all.
+void give_back_the_keyboard(Gtk::Window& parent) {
+  parent.present();
+}
+
 #if GTKMM_CHECK_VERSION(4, 10, 0)
 
 // GTK's alert dialog makes its window and presents it inside choose(): the one toplevel over
@@ -103,27 +109,29 @@ void show_box(Gtk::Window& parent, std::string_view text, Look look, const Answe
   alert->set_cancel_button(answers.safe);
   const std::vector<Gtk::Window*> before = Gtk::Window::list_toplevels();
   auto box = std::make_shared<Gtk::Window*>(nullptr);
-  alert->choose(parent, [alert, box, safe = answers.safe, on_answer = std::move(on_answer)](
-                            const Glib::RefPtr<Gio::AsyncResult>& result) {
-    memo::barrier("message box answer", [&] {
-      if (*box != nullptr) {
-        (*box)->set_visible(false);
-      }
-      // Finishing destroys the box's window: not from inside its own answer, while the key that
-      // gave it is still being handled.
-      Glib::signal_idle().connect_once([alert, result, safe, on_answer] {
-        memo::barrier("message box answer", [&] {
-          int answer = safe;
-          try {
-            answer = alert->choose_finish(result);
-          } catch (const Gtk::DialogError&) {
-            // Closed without a button: as Esc.
-          }
-          on_answer(answer);
-        });
-      });
-    });
-  });
+  alert->choose(parent,
+                [&parent, alert, box, safe = answers.safe,
+                 on_answer = std::move(on_answer)](const Glib::RefPtr<Gio::AsyncResult>& result) {
+                  memo::barrier("message box answer", [&] {
+                    if (*box != nullptr) {
+                      (*box)->set_visible(false);
+                    }
+                    give_back_the_keyboard(parent);
+                    // Finishing destroys the box's window: not from inside its own answer, while
+                    // the key that gave it is still being handled.
+                    Glib::signal_idle().connect_once([alert, result, safe, on_answer] {
+                      memo::barrier("message box answer", [&] {
+                        int answer = safe;
+                        try {
+                          answer = alert->choose_finish(result);
+                        } catch (const Gtk::DialogError&) {
+                          // Closed without a button: as Esc.
+                        }
+                        on_answer(answer);
+                      });
+                    });
+                  });
+                });
   // The alert dialog has no caption, icon or placement of its own to set.
   *box = new_box_over(parent, before);
   if (*box != nullptr) {
@@ -164,9 +172,10 @@ void show_box(Gtk::Window& parent, std::string_view text, Look look, const Answe
   box->set_hide_on_close(true);
   open_centred(*box);
   box->signal_response().connect(
-      [box, safe = answers.safe, on_answer = std::move(on_answer)](int response) {
+      [&parent, box, safe = answers.safe, on_answer = std::move(on_answer)](int response) {
         memo::barrier("message box answer", [&] {
           box->hide();
+          give_back_the_keyboard(parent);
           // Not from inside its own response: Esc reaches here from GTK's close handling of the
           // box.
           Glib::signal_idle().connect_once(

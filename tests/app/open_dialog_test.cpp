@@ -161,8 +161,8 @@ class OpenDialog : public FormTest {
     return focus;
   }
 
-  // Enter, until it has done what it is for: GTK 4.8's chooser passes over an Enter typed before
-  // it has read the folder the typed path names, and a user presses it again.
+  // Enter, until it has done what it is for: GTK 4.8's chooser passes over an Enter pressed
+  // before it has read the folder of the path in its location box, and a user presses it again.
   static bool press_enter_until(Gtk::Window& chooser, const std::function<bool()>& done) {
     for (int press = 0; press < 5 && !done(); ++press) {
       press_key(chooser, GDK_KEY_Return);
@@ -174,7 +174,7 @@ class OpenDialog : public FormTest {
   // Puts the path into the location box that has the focus as a user does who has it on the
   // clipboard: Ctrl+V. Typed key by key, GTK 4.18's box spoils it: it completes a name once it
   // has read its folder, by then under later keys.
-  static bool type_location(Gtk::Window& chooser, const std::string& path) {
+  static bool paste_location(Gtk::Window& chooser, const std::string& path) {
     auto* location = dynamic_cast<Gtk::Editable*>(chooser.get_focus());
     if (location == nullptr) {
       return false;
@@ -186,16 +186,16 @@ class OpenDialog : public FormTest {
     return pasted;
   }
 
-  // The path typed into the location box, then Enter: a file is chosen, a folder is gone into.
-  static bool type_path(Gtk::Window& chooser, const std::string& path,
-                        const std::function<bool()>& done) {
-    return open_location(chooser) != nullptr && type_location(chooser, path) &&
+  // Ctrl+L, the path pasted, Enter: a file is chosen, a folder is gone into.
+  static bool enter_path(Gtk::Window& chooser, const std::string& path,
+                         const std::function<bool()>& done) {
+    return open_location(chooser) != nullptr && paste_location(chooser, path) &&
            press_enter_until(chooser, done);
   }
 
-  // Types the file's path and waits until the chooser, having taken it, is gone.
+  // Enters the file's path and waits until the chooser, having taken it, is gone.
   static void choose(Gtk::Window& chooser, const std::string& path) {
-    EXPECT_TRUE(type_path(chooser, path, [] { return shown_chooser() == nullptr; }));
+    EXPECT_TRUE(enter_path(chooser, path, [] { return shown_chooser() == nullptr; }));
     flush_events();
   }
 
@@ -238,10 +238,10 @@ TEST_F(OpenDialog, AConfirmedFileGoesIntoEdit1IsOpenedAndTheNextRunOpensInItsFol
   const std::string path = folder.write("chosen.dat", text);
   Gtk::Window* chooser = run_dialog();
   ASSERT_NE(chooser, nullptr);
-  // The name typed first, then the filter picked: the name's box has the focus back by a click.
+  // The name put in first, then the filter picked: the name's box has the focus back by a click.
   Gtk::Widget* location = open_location(*chooser);
   ASSERT_NE(location, nullptr);
-  ASSERT_TRUE(type_location(*chooser, path));
+  ASSERT_TRUE(paste_location(*chooser, path));
   pick_filter(*chooser, "Все файлы");
   click_at(*chooser, *location, {location->get_width() / 2.0, location->get_height() / 2.0});
   ASSERT_TRUE(run_until([&] { return chooser->get_focus() == location; }));
@@ -285,8 +285,8 @@ TEST_F(OpenDialog, EachLaterOpeningShowsTheFolderOfTheFileChosenLastWithoutAnErr
     EXPECT_TRUE(message_boxes().empty()) << "an error box at opening " << opening;
     while (close_message_box()) {
     }
-    EXPECT_TRUE(type_path(*chooser, elsewhere.path() + "/",
-                          [&] { return shown_folder(*chooser) == elsewhere.path(); }))
+    EXPECT_TRUE(enter_path(*chooser, elsewhere.path() + "/",
+                           [&] { return shown_folder(*chooser) == elsewhere.path(); }))
         << "went to " << shown_folder(*chooser);
     cancel(*chooser);
   }
@@ -318,7 +318,7 @@ TEST_F(OpenDialog, EscLeavesEdit1AsItWas) {
   Gtk::Window* chooser = run_dialog();
   ASSERT_NE(chooser, nullptr);
   ASSERT_NE(open_location(*chooser), nullptr);
-  ASSERT_TRUE(type_location(*chooser, path));
+  ASSERT_TRUE(paste_location(*chooser, path));
   cancel(*chooser);
   EXPECT_EQ(form->Edit1->get_text().raw(), "typed before");
 }
