@@ -27,7 +27,7 @@ void when_realized_on_x11(Gtk::Window& window,
     place_now();
     return;
   }
-  window.signal_realize().connect(std::move(place_now));
+  window.signal_realize().connect(place_now);
 }
 
 }  // namespace
