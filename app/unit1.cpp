@@ -56,7 +56,7 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       Memo1(required_derived<TMemo>(builder, "Memo1")),
       Label1(required_widget<Gtk::Label>(builder, "Label1")),
       Label2(required_widget<Gtk::Label>(builder, "Label2")),
-      OpenDialog1(builder),
+      OpenDialog1(builder, *this),
       Panel1(required_widget<Gtk::Label>(builder, "Panel1")),
       Panel2(required_widget<Gtk::Label>(builder, "Panel2")),
       Button3(required_widget<Gtk::Button>(builder, "Button3")),

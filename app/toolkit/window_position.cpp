@@ -14,16 +14,22 @@
 namespace filemap::app {
 namespace {
 
-// Before the window is mapped, so that it appears at its place at once.
+// Before the window is mapped, so that it appears at its place at once; a window GTK has shown
+// already (an alert dialog's) moves there now.
 void when_realized_on_x11(Gtk::Window& window,
                           std::function<void(Gtk::Window&, Display*, ::Window)> place) {
-  window.signal_realize().connect([&window, place = std::move(place)] {
+  auto place_now = [&window, place = std::move(place)] {
     memo::barrier("window position: realize", [&] {
       if (const auto x11 = x11_window_of(window.get_surface()->gobj())) {
         place(window, x11->display, x11->id);
       }
     });
-  });
+  };
+  if (window.get_realized()) {
+    place_now();
+    return;
+  }
+  window.signal_realize().connect(place_now);
 }
 
 }  // namespace

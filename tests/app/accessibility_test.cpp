@@ -329,7 +329,7 @@ TEST_F(Accessibility, AnAnswerThatEndsInAMessageBoxIsAnsweredFromOutside) {
   ASSERT_TRUE(run_until([] {
     const auto boxes = message_boxes();
     return boxes.size() == 1 &&
-           boxes.front()->property_text().get_value() == "Невозможно сохранить изменения в файл.";
+           seen_box(*boxes.front()).text == "Невозможно сохранить изменения в файл.";
   }));
   std::optional<Reference> ok;
   ASSERT_TRUE(run_until([&] { return (ok = at_spi.find("button", "OK")).has_value(); }));

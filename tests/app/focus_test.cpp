@@ -61,15 +61,19 @@ TEST_F(Keyboard, EnterInTheMemoStartsANewLineAndTabMovesTheFocusOn) {
   EXPECT_EQ(memo_text(), "ab\nc\n");
 }
 
-TEST_F(Keyboard, EnterAndEscCloseAMessageBox) {
+TEST_F(Keyboard, EnterAndEscCloseAMessageBoxAndTheKeysGoToTheFormAgain) {
   for (const unsigned key : {GDK_KEY_Return, GDK_KEY_Escape}) {
     click(*form->Button3);
     ASSERT_EQ(message_boxes().size(), 1u);
-    Gtk::MessageDialog& box = *message_boxes().front();
+    Gtk::Window& box = *message_boxes().front();
     ASSERT_TRUE(focus_window(box));
     press_key(box, key);
     EXPECT_TRUE(run_until([] { return message_boxes().empty(); })) << "key " << key;
     flush_events();
+    EXPECT_TRUE(run_until([this] { return form->is_active(); })) << "key " << key;
+    form->Edit1->set_text("");
+    type_text(*form, "a");
+    EXPECT_EQ(form->Edit1->get_text(), "a") << "key " << key;
   }
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <gtkmm/messagedialog.h>
+#include <gtkmm/window.h>
 
 #include <memory>
 #include <optional>
@@ -24,22 +24,31 @@ using filemap::testing::read_file;
 using filemap::testing::run_until;
 using filemap::testing::TempFolder;
 
+// The icon GTK's theme draws for an error, which the error box shows beside its text.
+inline constexpr char kErrorIcon[] = "dialog-error";
+
 // What a message box shows, read before it is closed.
 struct SeenBox {
   std::string title;
   std::string text;
-  Gtk::MessageType type;
+  // The icon beside the text; empty when there is none.
+  std::string icon;
   std::vector<std::string> buttons;
-  bool ok_is_default;
+  // The button Enter presses.
+  std::string default_button;
 };
 
-// The message boxes open now.
-[[nodiscard]] std::vector<Gtk::MessageDialog*> message_boxes();
-// Reads the one open message box and answers it (with OK unless told); nullopt when none is open.
-std::optional<SeenBox> close_message_box(Gtk::ResponseType answer = Gtk::ResponseType::OK);
-// Expects exactly one box open, with this title (the test program's), showing this text the way
-// the program's boxes do; closes it.
-void expect_titled_box(std::string_view title, std::string_view text, Gtk::MessageType type);
+// The message boxes open now: the windows the theme draws as message boxes, on every GTK version
+// whichever class makes them.
+[[nodiscard]] std::vector<Gtk::Window*> message_boxes();
+// What the box shows: its text (the first label outside its buttons), its icon and buttons.
+[[nodiscard]] SeenBox seen_box(Gtk::Window& box);
+// Reads the one open message box and answers it with the button of that label; nullopt when none
+// is open.
+std::optional<SeenBox> close_message_box(std::string_view answer = "OK");
+// Expects exactly one box open, with this title (the test program's), showing this text (and
+// this icon, or none) the way the program's boxes do; closes it.
+void expect_titled_box(std::string_view title, std::string_view text, std::string_view icon = "");
 
 // Every test gets a new Form1, shown, with the focus where it starts, and a folder of its own.
 class FormFixture : public ::testing::Test {

@@ -20,6 +20,7 @@ using filemap::testing::kShift;
 using filemap::testing::Modifiers;
 using filemap::testing::move_pointer;
 using filemap::testing::press_button;
+using filemap::testing::press_closing_key;
 using filemap::testing::press_key;
 using filemap::testing::release_button;
 using filemap::testing::screen_box;
@@ -32,9 +33,10 @@ using filemap::testing::WidgetPoint;
 // The test program's title, made from its executable's name as the program's own is.
 inline constexpr char kTitle[] = "app_tests";
 
-// Expects exactly one box open, showing this text the way the program's boxes do; closes it.
-inline void expect_box(std::string_view text, Gtk::MessageType type = Gtk::MessageType::OTHER) {
-  expect_titled_box(kTitle, text, type);
+// Expects exactly one box open, showing this text (and this icon, or none) the way the program's
+// boxes do; closes it.
+inline void expect_box(std::string_view text, std::string_view icon = "") {
+  expect_titled_box(kTitle, text, icon);
 }
 
 class FormTest : public FormFixture {

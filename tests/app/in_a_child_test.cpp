@@ -132,7 +132,7 @@ TEST_F(InAChild, DISABLED_MapAFileWhoseTextCannotBeHad) {
 
   click(*form->Button4);
 
-  expect_box("Out of memory.", Gtk::MessageType::ERROR);
+  expect_box("Out of memory.", kErrorIcon);
   EXPECT_EQ(memo_text(), "before");
   EXPECT_NE(form->mapped_file.MapView, nullptr) << "the new view stays mapped";
   EXPECT_EQ(form->mapped_file.view_length, text.size());
@@ -171,7 +171,7 @@ TEST_F(InAChild, DISABLED_PasteWhatTheMemoHasNoRoomFor) {
 
   ASSERT_TRUE(run_until([] { return !message_boxes().empty(); }));
   ASSERT_EQ(setrlimit(RLIMIT_AS, &unlimited), 0);
-  expect_box("Out of memory.", Gtk::MessageType::ERROR);
+  expect_box("Out of memory.", kErrorIcon);
   EXPECT_EQ(memo_text(), "before");
   EXPECT_EQ(form->Memo1->selection(), (memo::Selection{0, 0}));
   // The memo goes on taking edits where its caret was.

@@ -151,7 +151,7 @@ TEST_F(Layout, TheWindowOpensAtItsDesignedPlaceOnX11) {
 TEST_F(Layout, AMessageBoxStandsInTheMiddleOfTheScreen) {
   click(*form->Button3);
   ASSERT_EQ(message_boxes().size(), 1u);
-  Gtk::MessageDialog& box = *message_boxes().front();
+  Gtk::Window& box = *message_boxes().front();
   ASSERT_TRUE(run_until([&box] { return box.get_mapped(); }));
   const ScreenBox shown = screen_box(box);
   // The test's screen is 1280 x 1024.

@@ -164,7 +164,7 @@ class MemoMonkeyTest : public FormTest, public ::testing::WithParamInterface<Mon
     }
     if (const auto boxes = message_boxes(); !boxes.empty()) {
       return ::testing::AssertionFailure()
-             << "a message box is open: " << boxes.front()->property_text().get_value();
+             << "a message box is open: " << seen_box(*boxes.front()).text;
     }
     const document::Document& document = form->Memo1->document();
     const memo::Selection selection = form->Memo1->selection();

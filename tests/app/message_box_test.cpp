@@ -3,6 +3,7 @@
 
 #include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 
 #include <functional>
 #include <string>
@@ -29,12 +30,26 @@ void collect_images(Gtk::Widget& widget, std::vector<Gtk::Image*>& images) {
   }
 }
 
+// The label that shows the text.
+Gtk::Label* label_showing(Gtk::Widget& widget, const std::string& text) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget);
+      label != nullptr && label->get_text().raw() == text) {
+    return label;
+  }
+  for (Gtk::Widget* child = widget.get_first_child(); child != nullptr;
+       child = child->get_next_sibling()) {
+    if (Gtk::Label* found = label_showing(*child, text)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 struct BoxCase {
   const char* name;
   void (*show)(Gtk::Window&, std::string_view);
   const char* text;
-  Gtk::MessageType type;
-  const char* icon;  // none when null
+  const char* icon;  // none when empty
 };
 
 class MessageBoxLook : public FormTest, public ::testing::WithParamInterface<BoxCase> {};
@@ -43,13 +58,13 @@ TEST_P(MessageBoxLook, ShowsItsIconAndKeepsItsTextClearOfTheEdges) {
   const BoxCase& box_case = GetParam();
   box_case.show(*form, box_case.text);
   ASSERT_EQ(message_boxes().size(), 1u);
-  Gtk::MessageDialog& box = *message_boxes().front();
+  Gtk::Window& box = *message_boxes().front();
   ASSERT_TRUE(run_until([&box] { return box.get_mapped(); }));
   flush_events();
 
   std::vector<Gtk::Image*> images;
   collect_images(box, images);
-  if (box_case.icon == nullptr) {
+  if (*box_case.icon == '\0') {
     EXPECT_TRUE(images.empty());
   } else {
     ASSERT_EQ(images.size(), 1u);
@@ -58,7 +73,7 @@ TEST_P(MessageBoxLook, ShowsItsIconAndKeepsItsTextClearOfTheEdges) {
   }
 
   // The label that shows the text, and where it stands in the box.
-  Gtk::Widget* text = box.get_message_area()->get_first_child();
+  Gtk::Widget* text = label_showing(box, box_case.text);
   ASSERT_NE(text, nullptr);
   graphene_rect_t bounds;
   ASSERT_TRUE(gtk_widget_compute_bounds(text->gobj(), GTK_WIDGET(box.gobj()), &bounds));
@@ -82,16 +97,14 @@ TEST_P(MessageBoxLook, ShowsItsIconAndKeepsItsTextClearOfTheEdges) {
       picture->save_png(std::string(FILEMAP_PICTURES) + "/filemap-box-" + box_case.name + ".png"));
 
   // Texts, title and the one OK button stay as they were.
-  expect_box(box_case.text, box_case.type);
+  expect_box(box_case.text, box_case.icon);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxLook,
-                         ::testing::Values(BoxCase{"Error", &show_error, "Out of memory.",
-                                                   Gtk::MessageType::ERROR, "dialog-error"},
-                                           BoxCase{"Message", &show_message,
-                                                   "Невозможно открыть файл.",
-                                                   Gtk::MessageType::OTHER, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, MessageBoxLook,
+    ::testing::Values(BoxCase{"Error", &show_error, "Out of memory.", kErrorIcon},
+                      BoxCase{"Message", &show_message, "Невозможно открыть файл.", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace filemap::app::testing

@@ -19,14 +19,15 @@ using filemap::testing::SmallTmpfs;
 using TrustedSave = FormTest;
 
 // Expects the question before a save, with this reason, and answers it.
-void expect_question(std::string_view reason, Gtk::ResponseType answer) {
+void expect_question(std::string_view reason, std::string_view answer) {
   const auto seen = close_message_box(answer);
   ASSERT_TRUE(seen) << "no question open: " << reason;
   EXPECT_EQ(seen->title, kTitle);
   EXPECT_EQ(seen->text.substr(0, reason.size()), reason);
   EXPECT_NE(seen->text.find("Всё равно сохранить изменения в файл?"), std::string::npos);
-  EXPECT_EQ(seen->type, Gtk::MessageType::QUESTION);
+  EXPECT_EQ(seen->icon, "");
   EXPECT_EQ(seen->buttons, (std::vector<std::string>{"Сохранить", "Не сохранять"}));
+  EXPECT_EQ(seen->default_button, "Не сохранять");
 }
 
 void run_elsewhere(const std::string& command) {
@@ -40,12 +41,11 @@ TEST_F(TrustedSave, AnAppendByAnotherProcessIsNotOverwrittenUnasked) {
   form->Memo1->set_text("MINE");
 
   click(*form->Button6);
-  expect_question("Файл изменился после того, как из него был прочитан текст",
-                  Gtk::ResponseType::NO);
+  expect_question("Файл изменился после того, как из него был прочитан текст", "Не сохранять");
   EXPECT_EQ(read_file(path), "mine theirs");
 
   click(*form->Button6);
-  expect_question("Файл изменился", Gtk::ResponseType::YES);
+  expect_question("Файл изменился", "Сохранить");
   EXPECT_EQ(read_file(path), "MINE theirs");
 
   click(*form->Button6);
@@ -60,7 +60,7 @@ TEST_F(TrustedSave, ARenameOverThePathAsksBeforeWritingIntoTheOldFile) {
   form->Memo1->set_text("edit");
 
   click(*form->Button6);
-  expect_question("Файл переименован, удалён или заменён другим", Gtk::ResponseType::NO);
+  expect_question("Файл переименован, удалён или заменён другим", "Не сохранять");
   EXPECT_EQ(read_file(path), "new");
 }
 
@@ -78,7 +78,7 @@ TEST_F(TrustedSave, ASecondWindowsSaveDoesNotSilentlyUndoTheFirst) {
   second->Memo1->set_text("second");
 
   click(*second->Button6);
-  expect_question("Файл изменился", Gtk::ResponseType::NO);
+  expect_question("Файл изменился", "Не сохранять");
   EXPECT_EQ(read_file(path), "first window's edit");
   close_all(second->mapped_file);
 }
@@ -88,7 +88,7 @@ TEST_F(TrustedSave, TextOfAnotherFileAsksAndTypedTextDoesNot) {
   const std::string b = folder.write("b.txt", "bbbbbbbb");
   open(b);
   click(*form->Button6);
-  expect_question("Текст прочитан не из открытого файла", Gtk::ResponseType::NO);
+  expect_question("Текст прочитан не из открытого файла", "Не сохранять");
   EXPECT_EQ(read_file(b), "bbbbbbbb");
 
   form.reset();

@@ -206,7 +206,11 @@ bool focus_window(Gtk::Window& window) {
   return run_until([&window] { return window.is_active(); });
 }
 
-void press_key(Gtk::Window& window, unsigned keysym, unsigned modifiers) {
+namespace {
+
+// Sends the key's press and release; waits until GTK has had the one of `awaited` type.
+void send_key_to_gtk(Gtk::Window& window, unsigned keysym, unsigned modifiers,
+                     GdkEventType awaited) {
   Display* display = x_display(window);
   KeyCode code = XKeysymToKeycode(display, keysym);
   if (code == 0) {
@@ -215,18 +219,27 @@ void press_key(Gtk::Window& window, unsigned keysym, unsigned modifiers) {
              XkbKeycodeToKeysym(display, code, 0, 1) == keysym) {
     modifiers |= kShift;
   }
-  SeenEvents released([code](GdkEvent* event) {
-    return gdk_event_get_event_type(event) == GDK_KEY_RELEASE &&
-           gdk_key_event_get_keycode(event) == code;
+  SeenEvents handled([code, awaited](GdkEvent* event) {
+    return gdk_event_get_event_type(event) == awaited && gdk_key_event_get_keycode(event) == code;
   });
   {
     const HeldModifiers held(display, modifiers);
     send_key(display, code, true);
     send_key(display, code, false);
   }
-  if (!released.wait_for(display, 1)) {
+  if (!handled.wait_for(display, 1)) {
     ADD_FAILURE() << "GTK never had key " << keysym << ": no window of it has the focus";
   }
+}
+
+}  // namespace
+
+void press_key(Gtk::Window& window, unsigned keysym, unsigned modifiers) {
+  send_key_to_gtk(window, keysym, modifiers, GDK_KEY_RELEASE);
+}
+
+void press_closing_key(Gtk::Window& window, unsigned keysym) {
+  send_key_to_gtk(window, keysym, kNoModifier, GDK_KEY_PRESS);
 }
 
 void type_text(Gtk::Window& window, std::string_view utf8) {

@@ -28,6 +28,11 @@ enum Modifiers : unsigned {
 // keysym the keyboard map lacks is put on a spare key first. Returns once GTK has handled it.
 void press_key(Gtk::Window& window, unsigned keysym, unsigned modifiers = kNoModifier);
 
+// The same for a key that closes the window it goes to (Esc in a dialog): GTK may destroy the
+// window while it handles the press, and the release then reaches no window of it. Returns once
+// GTK has had the press.
+void press_closing_key(Gtk::Window& window, unsigned keysym);
+
 // Types the UTF-8 text character by character, each as its own key; a line feed is Enter.
 void type_text(Gtk::Window& window, std::string_view utf8);
 

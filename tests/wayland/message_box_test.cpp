@@ -33,13 +33,13 @@ TEST_F(WaylandMessageBox, AFileThatCannotBeOpenedBringsUpTheBoxWithItsText) {
   constexpr std::string_view kText = "Невозможно открыть файл.";
   open(folder.path() + "/missing.txt");
   ASSERT_EQ(message_boxes().size(), 1u);
-  Gtk::MessageDialog& box = *message_boxes().front();
+  Gtk::Window& box = *message_boxes().front();
   ASSERT_TRUE(run_until([&] { return box.get_mapped() && shows_text(box, kText); }));
   EXPECT_EQ(box.get_transient_for(), form.get());
   const auto picture = WindowPicture::take(box);
   ASSERT_TRUE(picture);
   EXPECT_TRUE(picture->save_png(std::string(FILEMAP_PICTURES) + "/filemap-wayland-box.png"));
-  expect_titled_box(kWaylandTitle, kText, Gtk::MessageType::OTHER);
+  expect_titled_box(kWaylandTitle, kText);
   EXPECT_TRUE(message_boxes().empty());
 }
 
