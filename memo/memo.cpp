@@ -1,5 +1,7 @@
 #include "memo/memo.h"
 
+#include <gtkmm/adjustment.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -102,9 +104,15 @@ TMemo::ViewKind TMemo::kind_for_text() const {
 
 void TMemo::install(ViewKind kind, std::unique_ptr<View> view) {
   const bool focused = view_ && view_->widget().has_focus();
-  unset_child();
+  // The document is the new text already, which the view shown so far knows nothing of: that view
+  // goes before its widget leaves the scrolled window, as leaving hands the widget an adjustment
+  // of its own, which the view would set from its positions in the old text.
   view_ = std::move(view);
   view_kind_ = kind;
+  // The new view shows its text from the start, and is handed the scroll position there: GTK's
+  // view takes the one it is handed as its own, and a scroll GTK still animated on the scrolled
+  // window's adjustment for the old view would move the new one (setting the value ends it).
+  get_vadjustment()->set_value(0);
   if (label_ != nullptr) {
     gtk_accessible_update_relation(GTK_ACCESSIBLE(view_->widget().gobj()),
                                    GTK_ACCESSIBLE_RELATION_LABELLED_BY, label_->gobj(), nullptr,

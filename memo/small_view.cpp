@@ -14,6 +14,7 @@
 #include "editing/line_break.h"
 #include "memo/address_room.h"
 #include "memo/barrier.h"
+#include "memo/leave_parent.h"
 #include "text/codec.h"
 
 namespace filemap::memo {
@@ -141,6 +142,7 @@ SmallView::~SmallView() {
     g_signal_handler_disconnect(buffer_, handler);
   }
   g_signal_handler_disconnect(buffer_, lay_out_handler_);
+  leave_parent(GTK_WIDGET(view_.gobj()));
 }
 
 void SmallView::connect_buffer_handlers() {

@@ -1,5 +1,6 @@
 // What the memo asks of the view that shows its document. A view edits the document only
-// through an Editor, so that typing, undo and the case buttons take one road in both views.
+// through an Editor, so that typing, undo and the case buttons take one road in both views. A view
+// that goes takes its widget out of the memo first, with nothing of it left to call back.
 #pragma once
 
 #include <gtkmm/widget.h>

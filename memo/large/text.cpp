@@ -8,6 +8,7 @@
 
 #include "editing/caret.h"
 #include "memo/barrier.h"
+#include "memo/leave_parent.h"
 
 namespace filemap::memo::large {
 
@@ -51,13 +52,7 @@ LargeText::~LargeText() {
     g_object_unref(vadjustment_);
   }
   menu_.reset();
-  if (GtkWidget* parent = gtk_widget_get_parent(widget); parent != nullptr) {
-    if (GTK_IS_SCROLLED_WINDOW(parent)) {
-      gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(parent), nullptr);
-    } else {
-      gtk_widget_unparent(widget);
-    }
-  }
+  leave_parent(widget);
   g_object_unref(widget);
 }
 
