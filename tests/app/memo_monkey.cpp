@@ -15,6 +15,7 @@
 
 #include "form_harness.h"
 #include "tests/support/x_input.h"
+#include "tests/support/x_primary_owner.h"
 #include "tests/support/x_selection.h"
 #include "text/codec.h"
 
@@ -334,6 +335,13 @@ void MemoMonkey::middle_click(const Draw& draw, std::string& done) {
   const bool own_primary = dynamic_cast<Gtk::TextView*>(&form_.Memo1->view()) != nullptr &&
                            selection.anchor != selection.caret;
   const std::size_t before = form_.Memo1->document().size_bytes();
+  // GTK would answer no read of the primary selection now, the memo's paste included, and that
+  // paste's read, left waiting, would take the answer of a later one (GDK tells them apart by
+  // target only): the step says so and the monkey does not click.
+  if (filemap::testing::primary_owned_but_unserved(form_.get_display()->gobj())) {
+    done += " (GTK serves no one the primary selection it holds: a paste would never come)";
+    return;
+  }
   click_at(form_, form_.Memo1->view(), at, Button::kMiddle);
   const auto primary = primary_selection();
   if (!primary || primary->empty() || own_primary) {

@@ -17,6 +17,10 @@ Display* x_display_of(GdkDisplay* display) {
   return gdk_x11_surface_get_xid(surface);
 }
 
+::Window x_selection_window_of(GdkDisplay* display) {
+  return gdk_x11_surface_get_xid(gdk_x11_display_get_default_group(display));
+}
+
 }  // namespace filemap::testing
 
 #if GTK_CHECK_VERSION(4, 18, 0)

@@ -13,5 +13,7 @@ namespace filemap::testing {
 
 [[nodiscard]] Display* x_display_of(GdkDisplay* display);
 [[nodiscard]] ::Window x_window_of(GdkSurface* surface);
+// The window through which GDK owns the display's X selections.
+[[nodiscard]] ::Window x_selection_window_of(GdkDisplay* display);
 
 }  // namespace filemap::testing
