@@ -14,18 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "accessibility_bus.h"
 #include "form_harness.h"
 
 namespace filemap::app::testing {
 namespace {
-
-struct Reference {
-  std::string bus_name;
-  std::string path;
-  bool operator<(const Reference& other) const {
-    return std::tie(bus_name, path) < std::tie(other.bus_name, other.path);
-  }
-};
 
 struct Accessible {
   std::string role;
@@ -39,33 +32,7 @@ using Tree = std::map<Reference, Accessible>;
 
 class AtSpi {
  public:
-  AtSpi() {
-    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(
-        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    g_object_unref(session);
-    if (reply == nullptr) {
-      return;
-    }
-    const char* address = nullptr;
-    g_variant_get(reply, "(&s)", &address);
-    bus_ = g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_variant_unref(reply);
-  }
-  ~AtSpi() {
-    if (bus_ != nullptr) {
-      g_object_unref(bus_);
-    }
-  }
-  AtSpi(const AtSpi&) = delete;
-  AtSpi& operator=(const AtSpi&) = delete;
-
-  [[nodiscard]] bool connected() const { return bus_ != nullptr; }
+  [[nodiscard]] bool connected() const { return bus_.connected(); }
 
   // The first accessible of this role and name, as a screen reader finds it. GTK 4.8 names a
   // dialog's button by its label twice over.
@@ -83,8 +50,8 @@ class AtSpi {
   // and waits for the answer. What the action did shows in the program, not in the answer, which
   // GTK 4.8 gives as "not done" for a button whose window the click closed.
   void do_action(const Reference& at, int index) {
-    if (GVariant* reply =
-            call(at, "org.a11y.atspi.Action", "DoAction", g_variant_new("(i)", index), "(b)")) {
+    if (GVariant* reply = bus_.call(at, "org.a11y.atspi.Action", "DoAction",
+                                    g_variant_new("(i)", index), "(b)")) {
       g_variant_unref(reply);
     }
   }
@@ -113,29 +80,9 @@ class AtSpi {
  private:
   static constexpr char kRoot[] = "/org/a11y/atspi/accessible/root";
 
-  // The program answers on this thread's main loop, so the call must not block it.
-  GVariant* call(const Reference& at, const char* interface, const char* method,
-                 GVariant* arguments, const char* reply_type) {
-    struct Pending {
-      GVariant* reply = nullptr;
-      bool done = false;
-    } pending;
-    g_dbus_connection_call(
-        bus_, at.bus_name.c_str(), at.path.c_str(), interface, method, arguments,
-        G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* answer = static_cast<Pending*>(data);
-          answer->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-          answer->done = true;
-        },
-        &pending);
-    run_until([&pending] { return pending.done; });
-    return pending.reply;
-  }
-
   std::vector<Reference> children(const Reference& at) {
     std::vector<Reference> list;
-    GVariant* reply = call(at, "org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
+    GVariant* reply = bus_.call(at, "org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
     if (reply == nullptr) {
       return list;
     }
@@ -155,7 +102,8 @@ class AtSpi {
   Accessible describe(const Reference& at, const std::optional<Reference>& parent) {
     Accessible accessible;
     accessible.parent = parent;
-    if (GVariant* reply = call(at, "org.a11y.atspi.Accessible", "GetRoleName", nullptr, "(s)")) {
+    if (GVariant* reply =
+            bus_.call(at, "org.a11y.atspi.Accessible", "GetRoleName", nullptr, "(s)")) {
       const char* role = nullptr;
       g_variant_get(reply, "(&s)", &role);
       accessible.role = role;
@@ -169,8 +117,8 @@ class AtSpi {
   std::string text_property(const Reference& at, const char* property) {
     std::string text;
     if (GVariant* reply =
-            call(at, "org.freedesktop.DBus.Properties", "Get",
-                 g_variant_new("(ss)", "org.a11y.atspi.Accessible", property), "(v)")) {
+            bus_.call(at, "org.freedesktop.DBus.Properties", "Get",
+                      g_variant_new("(ss)", "org.a11y.atspi.Accessible", property), "(v)")) {
       GVariant* value = nullptr;
       g_variant_get(reply, "(v)", &value);
       text = g_variant_get_string(value, nullptr);
@@ -180,7 +128,7 @@ class AtSpi {
     return text;
   }
 
-  GDBusConnection* bus_ = nullptr;
+  AccessibilityBus bus_;
 };
 
 // The names of the accessibles of one role, in no order.

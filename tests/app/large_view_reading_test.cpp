@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "accessibility_bus.h"
 #include "editing/reading_window.h"
 #include "form_harness.h"
 
@@ -24,11 +25,6 @@ namespace filemap::app::testing {
 namespace {
 
 using editing::kReadingChars;
-
-struct Reference {
-  std::string bus_name;
-  std::string path;
-};
 
 // One event of the view's text, as AT-SPI carries it.
 struct Heard {
@@ -45,36 +41,16 @@ constexpr guint32 kLine = 3;
 // A screen reader's side of the accessibility bus, enough to read one accessible text.
 class Reader {
  public:
-  Reader() {
-    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(
-        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    g_object_unref(session);
-    if (reply == nullptr) {
-      return;
-    }
-    const char* address = nullptr;
-    g_variant_get(reply, "(&s)", &address);
-    bus_ = g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_variant_unref(reply);
-  }
+  Reader() = default;
   ~Reader() {
-    if (bus_ != nullptr) {
-      if (subscription_ != 0) {
-        g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-      }
-      g_object_unref(bus_);
+    if (subscription_ != 0) {
+      g_dbus_connection_signal_unsubscribe(bus_.connection(), subscription_);
     }
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  [[nodiscard]] bool connected() const { return bus_ != nullptr; }
+  [[nodiscard]] bool connected() const { return bus_.connected(); }
 
   // The first accessible below the registry's root whose name holds `name`.
   std::optional<Reference> find(const std::string& name) {
@@ -84,8 +60,8 @@ class Reader {
       Reference at = std::move(pending.back());
       pending.pop_back();
       if (GVariant* reply =
-              call(at, "org.freedesktop.DBus.Properties", "Get",
-                   g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)")) {
+              bus_.call(at, "org.freedesktop.DBus.Properties", "Get",
+                        g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)")) {
         GVariant* value = nullptr;
         g_variant_get(reply, "(v)", &value);
         const bool named = std::string_view(g_variant_get_string(value, nullptr)).starts_with(name);
@@ -95,7 +71,8 @@ class Reader {
           return at;
         }
       }
-      GVariant* reply = call(at, "org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
+      GVariant* reply =
+          bus_.call(at, "org.a11y.atspi.Accessible", "GetChildren", nullptr, "(a(so))");
       if (reply == nullptr) {
         continue;
       }
@@ -113,18 +90,18 @@ class Reader {
   }
 
   std::string role(const Reference& at) {
-    return string_of(call(at, "org.a11y.atspi.Accessible", "GetRoleName", nullptr, "(s)"));
+    return string_of(bus_.call(at, "org.a11y.atspi.Accessible", "GetRoleName", nullptr, "(s)"));
   }
   int character_count(const Reference& at) { return text_property(at, "CharacterCount"); }
   int caret_offset(const Reference& at) { return text_property(at, "CaretOffset"); }
   std::string text(const Reference& at, int start, int end) {
     return string_of(
-        call(at, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", start, end), "(s)"));
+        bus_.call(at, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", start, end), "(s)"));
   }
   // The line holding the offset: its text and where it starts.
   std::pair<std::string, int> line_at(const Reference& at, int offset) {
-    GVariant* reply = call(at, "org.a11y.atspi.Text", "GetStringAtOffset",
-                           g_variant_new("(iu)", offset, kLine), "(sii)");
+    GVariant* reply = bus_.call(at, "org.a11y.atspi.Text", "GetStringAtOffset",
+                                g_variant_new("(iu)", offset, kLine), "(sii)");
     if (reply == nullptr) {
       return {"", -1};
     }
@@ -140,7 +117,7 @@ class Reader {
   // The first selected range, or (-1, -1) when none is.
   std::pair<int, int> selection(const Reference& at) {
     GVariant* reply =
-        call(at, "org.a11y.atspi.Text", "GetSelection", g_variant_new("(i)", 0), "(ii)");
+        bus_.call(at, "org.a11y.atspi.Text", "GetSelection", g_variant_new("(i)", 0), "(ii)");
     std::pair<int, int> range{-1, -1};
     if (reply != nullptr) {
       g_variant_get(reply, "(ii)", &range.first, &range.second);
@@ -152,12 +129,12 @@ class Reader {
   // From now on every text event of the accessible is heard.
   void listen(const Reference& at) {
     if (subscription_ != 0) {
-      g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+      g_dbus_connection_signal_unsubscribe(bus_.connection(), subscription_);
     }
     heard.clear();
     subscription_ = g_dbus_connection_signal_subscribe(
-        bus_, nullptr, "org.a11y.atspi.Event.Object", nullptr, at.path.c_str(), nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE,
+        bus_.connection(), nullptr, "org.a11y.atspi.Event.Object", nullptr, at.path.c_str(),
+        nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection* /*bus*/, const char* /*sender*/, const char* /*path*/,
            const char* /*interface*/, const char* member, GVariant* parameters, gpointer data) {
           const std::string name = member;
@@ -180,9 +157,9 @@ class Reader {
     // GTK sends events only while the registry tells it that someone listens.
     for (const char* event : {"object:text-changed", "object:text-caret-moved"}) {
       if (GVariant* reply =
-              call({.bus_name = "org.a11y.atspi.Registry", .path = "/org/a11y/atspi/registry"},
-                   "org.a11y.atspi.Registry", "RegisterEvent",
-                   g_variant_new("(s@as)", event, g_variant_new_strv(nullptr, 0)), "()")) {
+              bus_.call({.bus_name = "org.a11y.atspi.Registry", .path = "/org/a11y/atspi/registry"},
+                        "org.a11y.atspi.Registry", "RegisterEvent",
+                        g_variant_new("(s@as)", event, g_variant_new_strv(nullptr, 0)), "()")) {
         g_variant_unref(reply);
       }
     }
@@ -201,25 +178,6 @@ class Reader {
   }
 
  private:
-  // The program answers on this thread's main loop, so the call must not block it.
-  GVariant* call(const Reference& at, const char* interface, const char* method,
-                 GVariant* arguments, const char* reply_type) {
-    struct Pending {
-      GVariant* reply = nullptr;
-      bool done = false;
-    } pending;
-    g_dbus_connection_call(
-        bus_, at.bus_name.c_str(), at.path.c_str(), interface, method, arguments,
-        G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* answer = static_cast<Pending*>(data);
-          answer->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-          answer->done = true;
-        },
-        &pending);
-    run_until([&pending] { return pending.done; });
-    return pending.reply;
-  }
   static std::string string_of(GVariant* reply) {
     if (reply == nullptr) {
       return "(no answer)";
@@ -231,8 +189,8 @@ class Reader {
     return got;
   }
   int text_property(const Reference& at, const char* name) {
-    GVariant* reply = call(at, "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.a11y.atspi.Text", name), "(v)");
+    GVariant* reply = bus_.call(at, "org.freedesktop.DBus.Properties", "Get",
+                                g_variant_new("(ss)", "org.a11y.atspi.Text", name), "(v)");
     if (reply == nullptr) {
       return -1;
     }
@@ -244,7 +202,7 @@ class Reader {
     return got;
   }
 
-  GDBusConnection* bus_ = nullptr;
+  AccessibilityBus bus_;
   guint subscription_ = 0;
 };
 
