@@ -94,6 +94,7 @@ class Document {
   explicit Document(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
   friend class Loader;
+  friend class CaseConversion;
 };
 
 // Fills a new document's own copy of a file block by block, straight from wherever the caller

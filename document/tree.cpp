@@ -44,6 +44,24 @@ void visit(const Node* node, std::size_t offset, std::size_t begin, std::size_t 
   }
 }
 
+Tree map_range(const Tree& tree, std::size_t offset, std::size_t begin, std::size_t end,
+               const std::function<bool(const Piece&, Piece&)>& convert) {
+  if (!tree || offset >= end || offset + tree->sum.bytes <= begin) {
+    return tree;
+  }
+  const std::size_t start = offset + sum_of(tree->left).bytes;
+  const std::size_t stop = start + tree->piece.counts.bytes;
+  Tree left = map_range(tree->left, offset, begin, end, convert);
+  Piece converted;
+  const bool changed = begin < stop && start < end && convert(tree->piece, converted);
+  Tree right = map_range(tree->right, stop, begin, end, convert);
+  if (!changed && left == tree->left && right == tree->right) {
+    return tree;
+  }
+  return make_node(changed ? converted : tree->piece, std::move(left), std::move(right),
+                   tree->priority);
+}
+
 }  // namespace
 
 std::uint64_t Priorities::next() {
@@ -179,19 +197,9 @@ void for_each_view(const Tree& tree, std::size_t begin, std::size_t end,
   }
 }
 
-Tree map_pieces(const Tree& tree, const std::function<bool(const Piece&, Piece&)>& convert) {
-  if (!tree) {
-    return tree;
-  }
-  Tree left = map_pieces(tree->left, convert);
-  Piece converted;
-  const bool changed = convert(tree->piece, converted);
-  Tree right = map_pieces(tree->right, convert);
-  if (!changed && left == tree->left && right == tree->right) {
-    return tree;
-  }
-  return make_node(changed ? converted : tree->piece, std::move(left), std::move(right),
-                   tree->priority);
+Tree map_pieces(const Tree& tree, std::size_t begin, std::size_t end,
+                const std::function<bool(const Piece&, Piece&)>& convert) {
+  return map_range(tree, 0, begin, end, convert);
 }
 
 }  // namespace filemap::document::detail

@@ -43,7 +43,6 @@ struct Document::State {
   // A new step unless the caller asks to merge and the previous step is the one just done. Makes
   // `after` the text; nothing changes when it throws.
   void record(detail::Tree after, std::size_t prefix, std::size_t suffix, Step step);
-  std::optional<Change> convert_case(bool upper);
 
   text::Encoding encoding;
   detail::Tree root;

@@ -62,9 +62,10 @@ enum class Measure { kBytes, kChars, kBreaks };
 void for_each_view(const Tree& tree, std::size_t begin, std::size_t end,
                    const std::function<void(std::string_view)>& take);
 
-// The tree with each piece replaced by convert's result; convert returns false to keep a piece,
-// and subtrees where nothing changed are the old ones.
-[[nodiscard]] Tree map_pieces(const Tree& tree,
+// The tree with each piece holding bytes of [begin, end) replaced by convert's result, called in
+// text order; convert returns false to keep a piece, and subtrees where nothing changed are the
+// old ones. Subtrees outside the range are not walked.
+[[nodiscard]] Tree map_pieces(const Tree& tree, std::size_t begin, std::size_t end,
                               const std::function<bool(const Piece&, Piece&)>& convert);
 
 }  // namespace filemap::document::detail
