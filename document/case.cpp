@@ -151,9 +151,11 @@ std::optional<Change> Document::State::convert_case(bool upper) {
   std::size_t offset = 0;
   std::size_t first_changed = size;
   std::size_t changed_end = 0;
+  bool beyond_ascii = false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view old_bytes = pieces[i]->view();
     if (converted[i]) {
+      beyond_ascii = beyond_ascii || detail::beyond_ascii(*converted[i], encoding);
       const std::string_view new_bytes = converted[i]->view();
       if (first_changed == size) {
         first_changed = offset + first_difference(new_bytes, old_bytes);
@@ -175,6 +177,7 @@ std::optional<Change> Document::State::convert_case(bool upper) {
     return piece.has_value();
   });
   record(std::move(result), first_changed, size - changed_end, Step::kNew);
+  edited_beyond_ascii = edited_beyond_ascii || beyond_ascii;
   return Change{first_changed, changed_end - first_changed, changed_end - first_changed};
 }
 
