@@ -115,6 +115,38 @@ void random_lookups(benchmark::State& state, Lookup lookup) {
   }
 }
 
+// The first part of a text as map and read shows it, with `steps` characters typed into it one
+// undo step each, at random places and the last one a CR at its end.
+Document typed_into(std::string_view first, Encoding encoding, int steps) {
+  Document document = Document::from_bytes(encoding, first);
+  std::mt19937_64 random(13);
+  for (int i = 0; i + 1 < steps; ++i) {
+    std::size_t at = random() % document.size_bytes();
+    while (!document.is_char_boundary(at)) {
+      ++at;
+    }
+    (void)document.insert(at, "x");
+  }
+  (void)document.insert(document.size_bytes(), "\r");
+  return document;
+}
+
+// The rest (a snapshot of it, sharing its pieces) appended to a fresh copy of the first part.
+void append_rest(benchmark::State& state, std::string_view first, Encoding encoding, int steps,
+                 const Document& rest) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document document = typed_into(first, encoding, steps);
+    Document appended = rest.snapshot();
+    state.ResumeTiming();
+    document.append(std::move(appended));
+    benchmark::DoNotOptimize(document.line_count());
+    state.PauseTiming();
+    document = Document();
+    state.ResumeTiming();
+  }
+}
+
 // The yardstick for single operations: copying one 64 KiB piece.
 void copy_one_piece(benchmark::State& state) {
   std::string from(std::size_t{64} * 1024, 'a');
@@ -208,6 +240,52 @@ int main(int argc, char** argv) {
        {std::pair{"1000 characters typed at random places, 1 GiB", "edit/1GiB/ours"},
         std::pair{"1000 line_of_byte at random, 1 GiB", "line-of-byte/1GiB/ours"},
         std::pair{"1000 byte_of_line_start at random, 1 GiB", "line-start/1GiB/ours"}}) {
+    figures.push_back({title, ours, {"piece/64KiB/memcpy"}, kNoTarget});
+  }
+
+  // The rest of a 1 GiB file after its first MiB, as map and read appends it; windows-1251 as a
+  // whole, its first part kUtf8 becomes windows-1251 (or a UTF-8 rest is counted by bytes).
+  const std::string_view first_mib(lines_1g.data(), lines_1g.rfind('\n', kMiB) + 1);
+  add("append/1GiB/ours", [&](benchmark::State& s) {
+    append_rest(s, first_mib, Encoding::kUtf8, 100, document_1g);
+  })->Iterations(20);
+  add("append/1GiB-cp1251-rest/ours", [&](benchmark::State& s) {
+    const Document rest = load(lines_1g, Encoding::kWindows1251);
+    append_rest(s, first_mib, Encoding::kUtf8, 100, rest);
+  })->Iterations(20);
+  add("append/1GiB-utf8-rest-to-cp1251/ours", [&](benchmark::State& s) {
+    append_rest(s, first_mib, Encoding::kWindows1251, 100, document_1g);
+  })->Iterations(20);
+  // The history's side at its largest: 1000 steps over 1 GiB, each a tree of its own.
+  add("append/to-1GiB-1000-steps/ours", [&](benchmark::State& s) {
+    const Document rest = Document::from_bytes(Encoding::kUtf8, first_mib);
+    for (auto _ : s) {
+      s.PauseTiming();
+      Document document = document_1g.snapshot();
+      for (int i = 0; i < kEditsPerPass; ++i) {
+        std::size_t at = document.size_bytes() / kEditsPerPass * i;
+        while (!document.is_char_boundary(at)) {
+          ++at;
+        }
+        (void)document.insert(at, "x");
+      }
+      Document appended = rest.snapshot();
+      s.ResumeTiming();
+      document.append(std::move(appended));
+      benchmark::DoNotOptimize(document.line_count());
+      s.PauseTiming();
+      document = Document();
+      s.ResumeTiming();
+    }
+  })->Iterations(5);
+  for (const auto& [title, ours] :
+       {std::pair{"append 1 GiB to 1 MiB typed into 100 times", "append/1GiB/ours"},
+        std::pair{"the same, windows-1251 rest: the first part becomes windows-1251",
+                  "append/1GiB-cp1251-rest/ours"},
+        std::pair{"the same, UTF-8 rest of windows-1251: its counts become bytes",
+                  "append/1GiB-utf8-rest-to-cp1251/ours"},
+        std::pair{"append 1 MiB to 1 GiB typed into 1000 times",
+                  "append/to-1GiB-1000-steps/ours"}}) {
     figures.push_back({title, ours, {"piece/64KiB/memcpy"}, kNoTarget});
   }
 

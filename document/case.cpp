@@ -169,6 +169,13 @@ detail::Tree with_converted(const detail::Tree& tree, std::size_t begin, std::si
   });
 }
 
+// Whether a converted piece holds a byte beyond ASCII.
+bool any_beyond_ascii(const std::vector<Converted>& converted, text::Encoding encoding) {
+  return std::any_of(converted.begin(), converted.end(), [encoding](const Converted& piece) {
+    return piece && detail::beyond_ascii(*piece, encoding);
+  });
+}
+
 }  // namespace
 
 struct CaseConversion::Work {
@@ -188,6 +195,7 @@ struct CaseConversion::Work {
   std::optional<Change> shown;
   // What run made: the whole text converted (when anything changed) and how it differs.
   bool ran = false;
+  bool beyond_ascii = false;  // of what run converted
   detail::Tree after;
   std::optional<Change> change;
   bool open = true;  // neither finished nor abandoned
@@ -212,6 +220,8 @@ CaseConversion::CaseConversion(Document& document, bool upper, std::size_t begin
     }
     state.root =
         with_converted(state.root, work->shown_begin, work->shown_begin + held, work->shown_pieces);
+    state.edited_beyond_ascii =
+        state.edited_beyond_ascii || any_beyond_ascii(work->shown_pieces, state.encoding);
   }
   work_ = std::move(work);
 }
@@ -283,6 +293,7 @@ bool CaseConversion::run(const std::atomic<bool>& stop) {
   std::optional<Change> change = changed_range(pieces, converted, 0);
   if (change) {
     work.after = with_converted(work.before, 0, work.size, converted);
+    work.beyond_ascii = any_beyond_ascii(converted, encoding);
   }
   work.change = change;
   work.ran = true;
@@ -300,6 +311,7 @@ std::optional<Change> CaseConversion::finish() {
     const Change& change = *work.change;
     work.state.record(std::move(work.after), change.begin,
                       work.size - change.begin - change.removed, Step::kNew);
+    work.state.edited_beyond_ascii = work.state.edited_beyond_ascii || work.beyond_ascii;
   }
   return work.change;
 }

@@ -77,6 +77,7 @@ Document Document::snapshot() const {
   auto state = std::make_unique<State>(state_->encoding);
   state->root = state_->root;
   state->priorities = state_->priorities;
+  state->edited_beyond_ascii = state_->edited_beyond_ascii;
   return Document(std::move(state));
 }
 
@@ -228,6 +229,9 @@ Change Document::replace(std::size_t begin, std::size_t end, std::string_view by
   auto [before, rest] = detail::split(state.root, begin, state.encoding);
   Tree after = detail::split(rest, end - begin, state.encoding).second;
   std::vector<Piece> pieces = state.typed.append(inserted, state.encoding);
+  const bool beyond_ascii = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+    return detail::beyond_ascii(piece, state.encoding);
+  });
   // Typing: a piece that goes on from the bytes of the one before it grows instead.
   if (pieces.size() == 1) {
     const Piece* last = detail::last_piece(before);
@@ -242,7 +246,12 @@ Change Document::replace(std::size_t begin, std::size_t end, std::string_view by
   Tree root = detail::concatenate(
       detail::concatenate(before, detail::build(std::move(pieces), state.priorities)), after);
   state.record(std::move(root), begin, size - end, step);
+  state.edited_beyond_ascii = state.edited_beyond_ascii || beyond_ascii;
   return {begin, end - begin, inserted.size()};
+}
+
+bool Document::edited_beyond_ascii() const {
+  return state_->edited_beyond_ascii;
 }
 
 bool Document::can_undo() const {

@@ -12,8 +12,8 @@
 // - A piece's bytes never change once it exists: storage is written only past what pieces cover,
 //   so the history and snapshots share pieces instead of copying them.
 // - Every edit starts and ends on a character boundary: never inside a UTF-8 sequence, never
-//   between a CR and its LF. An edit after which a CR and an LF meet takes the neighbour into
-//   its change, so that the pair lands in one piece; the bytes are the same.
+//   between a CR and its LF. An edit (or an append) after which a CR and an LF meet takes the
+//   neighbour into its change, so that the pair lands in one piece; the bytes are the same.
 // - history[0, done) can be undone and the rest redone; each step keeps whole trees, so an undo
 //   gives back the exact bytes, case conversions included.
 #pragma once
@@ -82,6 +82,17 @@ class Document {
   // With the encoding's letters; one undo step, or nothing at all when no letter changes.
   std::optional<Change> to_upper();
   std::optional<Change> to_lower();
+
+  // The rest of a text first shown in part: rest's text goes on at the end of this text and of
+  // every text in the history, so that undo and redo keep it; no undo step of its own, and rest's
+  // history is dropped. The result is windows-1251 when either is (a windows-1251 rest of a kUtf8
+  // text: the first part was valid UTF-8, the whole is not). The kUtf8 side then reads as
+  // windows-1251, which needs every byte that an edit brought into it (edited_beyond_ascii) to be
+  // ASCII, the same in both: std::invalid_argument otherwise, and nothing changes.
+  void append(Document rest);
+  // Whether an edit (insert, erase's join, replace, case conversion) ever brought a byte above
+  // 0x7F into the text or history since the document was made (from_bytes, a Loader, or empty).
+  [[nodiscard]] bool edited_beyond_ascii() const;
 
   [[nodiscard]] bool can_undo() const;
   [[nodiscard]] bool can_redo() const;

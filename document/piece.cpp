@@ -190,6 +190,15 @@ std::size_t piece_length(std::string_view bytes, text::Encoding encoding) {
   return at;
 }
 
+bool beyond_ascii(const Piece& piece, text::Encoding encoding) {
+  // Valid UTF-8 has a continuation byte wherever it has a byte above 0x7F.
+  if (encoding == text::Encoding::kUtf8) {
+    return piece.counts.chars != piece.counts.bytes;
+  }
+  return std::any_of(piece.data, piece.data + piece.counts.bytes,
+                     [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
 void cut_into_pieces(const std::shared_ptr<const Chunk>& chunk, const char* data, std::size_t size,
                      text::Encoding encoding, std::vector<Piece>& out) {
   std::string_view rest(data, size);

@@ -66,6 +66,7 @@ Tree map_range(const Tree& tree, std::size_t offset, std::size_t begin, std::siz
 
 std::uint64_t Priorities::next() {
   // splitmix64
+  ++given_;
   std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;

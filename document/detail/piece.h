@@ -74,6 +74,9 @@ struct Piece {
 [[nodiscard]] bool starts_character(std::string_view bytes, std::size_t at,
                                     text::Encoding encoding);
 
+// Whether the piece holds a byte above 0x7F.
+[[nodiscard]] bool beyond_ascii(const Piece& piece, text::Encoding encoding);
+
 // Cuts [data, data + size) of `chunk`, whole characters, into pieces of at most kMaxPiece bytes.
 void cut_into_pieces(const std::shared_ptr<const Chunk>& chunk, const char* data, std::size_t size,
                      text::Encoding encoding, std::vector<Piece>& out);

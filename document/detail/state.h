@@ -50,6 +50,7 @@ struct Document::State {
   detail::TypedBytes typed;
   std::vector<detail::HistoryStep> history;
   std::size_t done = 0;  // history[0, done) can be undone, the rest redone
+  bool edited_beyond_ascii = false;
 };
 
 }  // namespace filemap::document

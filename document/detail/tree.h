@@ -29,9 +29,17 @@ struct Node {
 class Priorities {
  public:
   std::uint64_t next();
+  // Every priority either has given so far is behind this one afterwards: two documents start
+  // from the same seed, and one made of both must not give the same priorities again.
+  void continue_past(const Priorities& other) {
+    if (other.given_ > given_) {
+      *this = other;
+    }
+  }
 
  private:
   std::uint64_t state_ = 0x9E3779B97F4A7C15u;
+  std::uint64_t given_ = 0;
 };
 
 [[nodiscard]] inline Counts sum_of(const Tree& tree) {

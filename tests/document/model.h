@@ -38,7 +38,11 @@ class Model {
   explicit Model(std::string text) : states_{std::move(text)} {}
 
   [[nodiscard]] const std::string& text() const { return states_[at_]; }
+  // Whether an edit brought a byte above 0x7F that was not there before: the document must say
+  // so too (it may say so of more, as it tells by piece).
+  [[nodiscard]] bool brought_beyond_ascii() const { return brought_beyond_ascii_; }
   void edit(std::string next, Step step) {
+    brought_beyond_ascii_ = brought_beyond_ascii_ || brings_beyond_ascii(text(), next);
     if (step == Step::kMergeWithPrevious && at_ > 0 && at_ + 1 == states_.size()) {
       states_[at_] = std::move(next);
       return;
@@ -55,10 +59,42 @@ class Model {
     states_ = {text()};
     at_ = 0;
   }
+  // The rest of the text, at the end of it and of every text in the history.
+  void append(std::string_view rest) {
+    for (std::string& state : states_) {
+      state += rest;
+    }
+  }
 
  private:
+  // What differs between the two, with what they share at either end left out: what was put in
+  // (an insertion's bytes, a case conversion's changed bytes) holds a byte above 0x7F.
+  static bool brings_beyond_ascii(std::string_view before, std::string_view after) {
+    const auto beyond = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; };
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) {
+      ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+      ++tail;
+    }
+    if (before.size() != after.size()) {
+      return std::any_of(after.begin() + static_cast<std::ptrdiff_t>(head),
+                         after.end() - static_cast<std::ptrdiff_t>(tail), beyond);
+    }
+    for (std::size_t i = head; i < after.size() - tail; ++i) {
+      if (after[i] != before[i] && beyond(after[i])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   std::vector<std::string> states_;
   std::size_t at_ = 0;
+  bool brought_beyond_ascii_ = false;
 };
 
 // What differs between the document and the model, or an empty string when nothing does. Probes
@@ -145,6 +181,48 @@ inline std::size_t boundary_from(std::string_view s, std::size_t at, Encoding en
     ++at;
   }
   return at;
+}
+
+// The rest of the text appended to both, read by a Loader that decides its encoding as map and
+// read's does; returns what went wrong, or an empty string. A windows-1251 rest of a UTF-8 text
+// that an edit brought bytes above 0x7F into is refused, and nothing changes.
+inline std::string append_rest(Document& document, Model& model, std::string_view bytes) {
+  if (model.brought_beyond_ascii() && !document.edited_beyond_ascii()) {
+    return "an edit brought a byte above 0x7F and the document does not know it";
+  }
+  Loader loader(bytes.size());
+  loader.append(bytes);
+  Document rest = loader.finish();
+  const Encoding rest_encoding = text::is_utf8(bytes) ? Encoding::kUtf8 : Encoding::kWindows1251;
+  if (rest.encoding() != rest_encoding) {
+    return "the rest's encoding";
+  }
+  const Encoding encoding = document.encoding();
+  const bool refused = encoding == Encoding::kUtf8 && rest_encoding == Encoding::kWindows1251 &&
+                       document.edited_beyond_ascii();
+  const bool could_undo = document.can_undo();
+  const bool could_redo = document.can_redo();
+  try {
+    document.append(std::move(rest));
+    if (refused) {
+      return "a windows-1251 rest of a UTF-8 text edited beyond ASCII was taken";
+    }
+    model.append(bytes);
+  } catch (const std::invalid_argument&) {
+    if (!refused) {
+      return "a rest was refused";
+    }
+  }
+  const Encoding expected = refused                                   ? encoding
+                            : rest_encoding == Encoding::kWindows1251 ? Encoding::kWindows1251
+                                                                      : encoding;
+  if (document.encoding() != expected) {
+    return "the encoding after an append";
+  }
+  if (document.can_undo() != could_undo || document.can_redo() != could_redo) {
+    return "an append changed what can be undone or redone";
+  }
+  return mismatch(document, model.text());
 }
 
 enum class Operation { kInsert, kErase, kReplace, kUndo, kRedo, kUpper, kLower, kClearHistory };

@@ -66,11 +66,13 @@ std::string characters(std::string_view raw, Encoding encoding) {
   return out;
 }
 
-// The Editor's operations, after the store's own: an edit of each kind (EditKind's order), undo,
-// redo, the case buttons.
+// The Editor's operations, after the store's own and the append of a rest: an edit of each kind
+// (EditKind's order), undo, redo, the case buttons.
 enum class EditorOperation { kEdit, kUndo = 4, kRedo, kUpper, kLower, kEnd };
 constexpr unsigned kStoreOperations = 8;
-constexpr unsigned kOperations = kStoreOperations + static_cast<unsigned>(EditorOperation::kEnd);
+constexpr unsigned kAppend = kStoreOperations;
+constexpr unsigned kEditorOperations = kAppend + 1;
+constexpr unsigned kOperations = kEditorOperations + static_cast<unsigned>(EditorOperation::kEnd);
 
 // One of the Editor's operations on both, as the memo takes it (a case button ends the typing
 // group first); returns what went wrong, or an empty string.
@@ -159,7 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Document document = loader.finish();
   Model model(initial);
   Editor editor(document);
-  EditorModel editor_model(model, encoding);
+  // Made again when an append changes the document's encoding.
+  std::optional<EditorModel> editor_model;
+  editor_model.emplace(model, encoding);
   require(filemap::document::testing::mismatch(document, model.text()), -1);
   for (int step = 0; !input.empty(); ++step) {
     const std::uint8_t code = input.byte();
@@ -169,18 +173,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t a = input.byte() * (text_size + 1) / 256;
     const std::size_t b = std::min(a + input.byte() % 8, text_size);
     const std::string_view raw = input.take(input.byte() % 8);
-    if (chosen < kStoreOperations) {
+    const Encoding now = document.encoding();
+    if (chosen < kEditorOperations) {
       // An edit past the Editor leaves nothing for its typing to go on in.
       editor.end_group();
-      editor_model.end_group();
+      editor_model->end_group();
+    }
+    if (chosen < kStoreOperations) {
       require(filemap::document::testing::apply(document, model, static_cast<Operation>(chosen), a,
-                                                b, characters(raw, encoding), grouping),
+                                                b, characters(raw, now), grouping),
               step);
+    } else if (chosen == kAppend) {
+      // The rest may follow a CR typed at the very end, and be UTF-8 or any bytes at all.
+      if ((code & 0x40) != 0) {
+        require(filemap::document::testing::apply(document, model, Operation::kInsert, text_size,
+                                                  text_size, "\r", grouping),
+                step);
+      }
+      const std::string rest =
+          (code & 0x20) != 0 ? std::string(raw) : characters(raw, Encoding::kUtf8);
+      require(filemap::document::testing::append_rest(document, model, rest), step);
+      if (document.encoding() != now) {
+        editor_model.emplace(model, document.encoding());
+      }
     } else {
       // The Editor takes what is typed as UTF-8, whatever the document's encoding.
-      require(apply_through_editor(document, editor, model, editor_model, chosen - kStoreOperations,
-                                   a, b, characters(raw, Encoding::kUtf8)),
-              step);
+      require(
+          apply_through_editor(document, editor, model, *editor_model, chosen - kEditorOperations,
+                               a, b, characters(raw, Encoding::kUtf8)),
+          step);
     }
     // Positions inside a character are refused and change nothing.
     const std::size_t probe = input.byte() * (model.text().size() + 1) / 256;
