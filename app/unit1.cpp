@@ -10,6 +10,7 @@
 
 #include "app/document_sink.h"
 #include "app/file_drop.h"
+#include "app/read_in_part.h"
 #include "app/resources.h"
 #include "app/shown.h"
 #include "app/toolkit/click_dispatch.h"
@@ -18,6 +19,7 @@
 #include "app/toolkit/tab_order.h"
 #include "app/toolkit/window_position.h"
 #include "app/toolkit/window_size.h"
+#include "mapping/view_text.h"
 #include "memo/barrier.h"
 
 namespace filemap::app {
@@ -26,6 +28,8 @@ namespace {
 // Where the form description puts the window on the screen.
 constexpr int kFormLeft = 252;
 constexpr int kFormTop = 236;
+// A long text's first part, read before its rest: more than any screen shows.
+constexpr std::size_t kFirstPartBytes = std::size_t{1} << 20;
 // Its outer size, frame and title bar included; the description gives the window's default size
 // as its client area's.
 constexpr int kFormWidth = 689;
@@ -71,7 +75,8 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
                required_widget<Gtk::Fixed>(builder, "group_box_client")},
               {Panel1, Panel2}),
       focus_in_view_(*this, *required_widget<Gtk::ScrolledWindow>(builder, "client_area"),
-                     {{Memo1, [this] { return Memo1->caret_rectangle(); }}}) {
+                     {{Memo1, [this] { return Memo1->caret_rectangle(); }}}),
+      clicks_(*this, *Memo1) {
   Memo1->set_labelled_by(*Label1);
   // The memo runs out of memory inside GTK's calls (a key, a paste, a frame being drawn), where
   // no box may open: the box opens from the main loop, once however many failures come first.
@@ -84,14 +89,18 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       });
     }
   });
-  bind_click(*Button1, *this, [this] { Button1Click(); });
-  bind_click(*Button2, *this, [this] { OpenFile(); });
-  bind_click(*Button3, *this, [this] { CreateMap(); });
-  bind_click(*Button4, *this, [this] { DoMap(); });
-  bind_click(*Button5, *this, [this] { Button5Click(); });
-  bind_click(*Button6, *this, [this] { Button6Click(); });
-  bind_click(*Button7, *this, [this] { Button7Click(); });
-  bind_click(*Button8, *this, [this] { Button8Click(); });
+  const auto bind = [this](Gtk::Button& button, void (TForm1::*handler)()) {
+    button.signal_clicked().connect(
+        [this, handler] { clicks_.click([this, handler] { (this->*handler)(); }); });
+  };
+  bind(*Button1, &TForm1::Button1Click);
+  bind(*Button2, &TForm1::OpenFile);
+  bind(*Button3, &TForm1::CreateMap);
+  bind(*Button4, &TForm1::DoMap);
+  bind(*Button5, &TForm1::Button5Click);
+  bind(*Button6, &TForm1::Button6Click);
+  bind(*Button7, &TForm1::Button7Click);
+  bind(*Button8, &TForm1::Button8Click);
   // The form's tab order; the group box hands the focus to its own controls first.
   set_tab_order(*this, {Edit1, Button1, Button2, Memo1, Panel1, Panel2, Button3, Button4, Button5,
                         Button6, Button7, Button8});
@@ -122,19 +131,55 @@ void TForm1::CreateMap() {
 }
 
 void TForm1::DoMap() {
-  // The view's text goes straight into the memo's new document, which the memo shows.
-  DocumentSink sink;
-  if (map_and_read(mapped_file, sink)) {
-    Memo1->set_document(sink.finish());
-    memo_source = mapped_file.read_from;
-    if (!mapped_file.read_whole) {
-      show_message(*this, kReadIncompletely);
-    }
+  const std::optional<ViewToRead> read = map_view_to_read(mapped_file);
+  if (!read) {
+    return;
+  }
+  if (!Memo1->shows_in_part(read->limit)) {
+    // The view's text goes straight into the memo's new document, which the memo shows.
+    DocumentSink sink;
+    note_read(mapped_file, *read, read_view_text(read->view, read->limit, SIZE_MAX, sink));
+    show_read_text(sink.finish());
+    return;
+  }
+  // Its first screen shows at once; the rest is read on other threads meanwhile.
+  memo::ensure_room_to_hold(read->limit);
+  FirstPart first = read_first_part(*read, kFirstPartBytes);
+  if (first.whole) {
+    note_read(mapped_file, *read, first.fault_at);
+    show_read_text(std::move(first.text));
+    return;
+  }
+  const std::size_t first_size = first.text.size_bytes();
+  auto fault_at = std::make_shared<std::optional<std::size_t>>();
+  Memo1->show_in_part(
+      std::move(first.text),
+      [read = *read, first_size, fault_at](const std::atomic<bool>& stop) {
+        return read_rest(read, first_size, stop, *fault_at);
+      },
+      [this, read = *read, fault_at](std::exception_ptr error) {
+        if (error) {
+          dispatch_click(*this, [&] { std::rethrow_exception(error); });
+          return;
+        }
+        note_read(mapped_file, read, *fault_at);
+        memo_source = mapped_file.read_from;
+        if (!mapped_file.read_whole) {
+          show_message(*this, kReadIncompletely);
+        }
+      });
+}
+
+void TForm1::show_read_text(document::Document text) {
+  Memo1->set_document(std::move(text));
+  memo_source = mapped_file.read_from;
+  if (!mapped_file.read_whole) {
+    show_message(*this, kReadIncompletely);
   }
 }
 
 void TForm1::Button5Click() {
-  Memo1->convert(&document::Document::to_upper);
+  Memo1->convert(TMemo::LetterCase::kUpper);
 }
 
 void TForm1::Button6Click() {
@@ -164,7 +209,7 @@ void TForm1::SaveMemo() {
 }
 
 void TForm1::Button7Click() {
-  Memo1->convert(&document::Document::to_lower);
+  Memo1->convert(TMemo::LetterCase::kLower);
 }
 
 void TForm1::Button8Click() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/toolkit/click_queue.h"
 #include "app/toolkit/focus_in_view.h"
 #include "app/toolkit/form_scaling.h"
 #include "app/toolkit/open_dialog.h"
@@ -69,6 +70,8 @@ class TForm1 : public Gtk::Window {
  private:
   void SaveMemo();
 
+  void show_read_text(document::Document text);
+
   // The client area shows the focused control, or the memo's caret.
   FocusInView focus_in_view_;
 
@@ -76,6 +79,8 @@ class TForm1 : public Gtk::Window {
   std::optional<FileVersion> memo_source;
   // The error box for the memo's running out of memory, while it waits for the main loop.
   sigc::connection out_of_memory_box;
+  // The buttons' clicks, which wait while the memo's text is not whole.
+  ClickQueue clicks_;
 };
 
 }  // namespace filemap::app

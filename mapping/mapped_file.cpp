@@ -141,22 +141,33 @@ CreateMappingResult create_mapping(MappedFileState& state) {
   return {CreateMappingOutcome::kCreated, map_handle};
 }
 
-bool map_and_read(MappedFileState& state, TextSink& sink, std::size_t max_text_length) {
+std::optional<ViewToRead> map_view_to_read(MappedFileState& state) {
   state.MapView = map_view(state.MapHandle, state.map_length);
   state.view_length = state.MapView != nullptr ? static_cast<std::size_t>(state.map_length) : 0;
   if (state.MapView == nullptr) {
-    return false;
+    return std::nullopt;
   }
-  // Measured before the copy, so that a change made while it runs shows as a change later.
-  const std::optional<FileVersion> source = version_of_descriptor(state.MapHandle);
   // Past the file's present end the guarded read stops at the first page the file no longer
   // backs, so the file's present length needs no clamp of its own.
   const std::uint64_t limit = std::min(state.FileSize, std::uint64_t{state.view_length});
-  const std::optional<std::size_t> fault_at =
-      read_view_text(state.MapView, static_cast<std::size_t>(limit), max_text_length, sink);
-  state.read_from = source;
+  // Measured before the copy, so that a change made while it runs shows as a change later.
+  return ViewToRead{state.MapView, static_cast<std::size_t>(limit),
+                    version_of_descriptor(state.MapHandle)};
+}
+
+void note_read(MappedFileState& state, const ViewToRead& read,
+               std::optional<std::size_t> fault_at) {
+  state.read_from = read.source;
   // A page the file still holds that could not be read is an I/O error, not a cut.
   state.read_whole = !fault_at || present_length(state.MapHandle) <= *fault_at;
+}
+
+bool map_and_read(MappedFileState& state, TextSink& sink, std::size_t max_text_length) {
+  const std::optional<ViewToRead> read = map_view_to_read(state);
+  if (!read) {
+    return false;
+  }
+  note_read(state, *read, read_view_text(read->view, read->limit, max_text_length, sink));
   return true;
 }
 

@@ -86,6 +86,19 @@ enum class CloseOutcome {
 [[nodiscard]] bool map_and_read(MappedFileState& state, TextSink& sink,
                                 std::size_t max_text_length = SIZE_MAX);
 
+// Map and read in two halves, for a caller that reads the view's text on other threads: the
+// view mapped as map_and_read maps it, then, once the text is read from it, what it came from
+// recorded. The view stays mapped until close_all, so the reading may outlast the call.
+struct ViewToRead {
+  const char* view = nullptr;
+  std::size_t limit = 0;  // the text is among the view's first `limit` bytes
+  std::optional<FileVersion> source;
+};
+// nullopt when no view can be mapped.
+[[nodiscard]] std::optional<ViewToRead> map_view_to_read(MappedFileState& state);
+// fault_at: what read_view_text gave.
+void note_read(MappedFileState& state, const ViewToRead& read, std::optional<std::size_t> fault_at);
+
 // Writes the text, `length` bytes in the runs `pieces` gives, over the file's beginning and
 // waits until it is on the device; the file is not cut short and FileSize stays. Room for the
 // text is taken first where the file system can reserve it, so that a full disk fails the save

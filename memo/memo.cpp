@@ -83,6 +83,7 @@ TMemo::TMemo(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>&)
 }
 
 TMemo::~TMemo() {
+  drop_work();
   // GTK may have let go of the scrolled window already, and its child with it.
   if (gobj() != nullptr) {
     unset_child();
@@ -109,6 +110,7 @@ void TMemo::install(ViewKind kind, std::unique_ptr<View> view) {
   // of its own, which the view would set from its positions in the old text.
   view_ = std::move(view);
   view_kind_ = kind;
+  large_ = kind == ViewKind::kLarge ? static_cast<LargeView*>(view_.get()) : nullptr;
   // The new view shows its text from the start, and is handed the scroll position there: GTK's
   // view takes the one it is handed as its own, and a scroll GTK still animated on the scrolled
   // window's adjustment for the old view would move the new one (setting the value ends it).
@@ -138,6 +140,7 @@ void TMemo::show_whole_text() {
 }
 
 void TMemo::set_document(document::Document document) {
+  drop_work();
   std::swap(document_, document);
   try {
     show_whole_text();
@@ -154,9 +157,14 @@ void TMemo::set_text(std::string_view utf8) {
       encoding, encoding == text::Encoding::kUtf8 ? held : text::encode(held, encoding)));
 }
 
-void TMemo::convert(std::optional<document::Change> (document::Document::*conversion)()) {
+void TMemo::convert(LetterCase to) {
   editor_.end_group();
-  const auto change = (document_.*conversion)();
+  const bool upper = to == LetterCase::kUpper;
+  if (large_ != nullptr && shows_in_part(document_.size_bytes())) {
+    convert_in_part(upper);
+    return;
+  }
+  const auto change = upper ? document_.to_upper() : document_.to_lower();
   if (!change) {
     return;
   }
@@ -200,7 +208,8 @@ Gtk::Widget& TMemo::view() {
 
 void TMemo::set_view_choice(ViewChoice choice) {
   choice_ = choice;
-  if (kind_for_text() != view_kind_) {
+  // A text not yet whole stays in its view; the choice holds from when it is.
+  if (!busy() && kind_for_text() != view_kind_) {
     show_whole_text();
   }
 }

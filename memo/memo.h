@@ -8,17 +8,24 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "document/case_conversion.h"
 #include "document/document.h"
 #include "editing/editor.h"
+#include "memo/background.h"
 #include "memo/view.h"
 #include "text/codec.h"
 
 namespace filemap::memo {
+
+class LargeView;
 
 class TMemo : public Gtk::ScrolledWindow {
  public:
@@ -50,9 +57,28 @@ class TMemo : public Gtk::ScrolledWindow {
   // encoding the memo has, as GTK's set_text does: no undo history.
   void set_text(std::string_view utf8);
 
+  enum class LetterCase { kUpper, kLower };
   // Converts the whole text in its encoding as one undo step; when no letter changes, the memo is
-  // left alone, caret and scroll position included.
-  void convert(std::optional<document::Change> (document::Document::*conversion)());
+  // left alone, caret and scroll position included. A long text shows what is in sight converted
+  // at once and the rest when it is done (busy() meanwhile).
+  void convert(LetterCase to);
+
+  // Whether a text of this many bytes shows in part first and its rest when it has come.
+  [[nodiscard]] bool shows_in_part(std::size_t text_bytes) const;
+  // Gives the text after the first part, made on a thread of its own; it may end early, by
+  // throwing or returning, when `stop` is set.
+  using Rest = std::function<document::Document(const std::atomic<bool>& stop)>;
+  // The text becomes `first` at once, as with set_document, and `rest` is added at its end when
+  // it comes, whatever was edited meanwhile; then done runs, on the main loop. When rest fails,
+  // the memo goes back to the text it had before, and done is given the error. Throws
+  // std::bad_alloc, with the memo unchanged, when there is no room to show `first`.
+  void show_in_part(document::Document first, Rest rest,
+                    std::function<void(std::exception_ptr)> done);
+  // From show_in_part or a long conversion until the text is whole. Meanwhile the memo stays
+  // usable (what waits for the whole text: large/text.h) and its pointer says that work goes on.
+  [[nodiscard]] bool busy() const { return work_ != nullptr; }
+  // Emitted when busy() becomes false.
+  [[nodiscard]] sigc::signal<void()>& signal_work_ended() { return work_ended_; }
 
   [[nodiscard]] Selection selection() const;
   void select(Selection selection);
@@ -68,6 +94,11 @@ class TMemo : public Gtk::ScrolledWindow {
   // the view the choice gives it, and so does every text set later.
   void set_view_choice(ViewChoice choice);
 
+  // For tests: runs on the thread of each work behind the first frame, before the work, so that
+  // a test can hold it there and act while the text is not whole; it is to return once `stop`
+  // is set.
+  void set_work_gate(std::function<void(const std::atomic<bool>& stop)> gate);
+
   // What names the memo to screen readers; each view the memo shows is labelled by it.
   void set_labelled_by(Gtk::Widget& label);
 
@@ -80,6 +111,14 @@ class TMemo : public Gtk::ScrolledWindow {
   // The document became another text as a whole: the view for it shows it.
   void show_whole_text();
   void install(ViewKind kind, std::unique_ptr<View> view);
+  // in_part.cpp
+  void convert_in_part(bool upper);
+  void add_rest(document::Document rest);
+  void start_work(std::function<void(const std::atomic<bool>&)> work,
+                  std::function<void(std::exception_ptr)> finish);
+  void end_work();
+  // What goes on stops, and nothing it held runs: the text is set anew.
+  void drop_work();
 
   // Typed into a memo that no file has filled, text is UTF-8, as Linux text files are.
   document::Document document_{text::Encoding::kUtf8};
@@ -88,6 +127,15 @@ class TMemo : public Gtk::ScrolledWindow {
   Gtk::Widget* label_ = nullptr;
   ViewKind view_kind_ = ViewKind::kSmall;
   std::unique_ptr<View> view_;
+  LargeView* large_ = nullptr;  // view_, when it is the own view
+
+  std::function<void(const std::atomic<bool>&)> work_gate_;
+  std::unique_ptr<Background> work_;
+  sigc::connection busy_sign_;
+  sigc::signal<void()> work_ended_;
+  // While the rest of the text comes: the text before it, for when it fails.
+  std::optional<document::Document> before_rest_;
+  std::optional<document::CaseConversion> conversion_;
 };
 
 }  // namespace filemap::memo

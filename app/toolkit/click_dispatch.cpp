@@ -1,6 +1,5 @@
 #include "app/toolkit/click_dispatch.h"
 
-#include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
 #include <exception>
@@ -10,14 +9,12 @@
 
 namespace filemap::app {
 
-void bind_click(Gtk::Button& button, Gtk::Window& form, std::function<void()> handler) {
-  button.signal_clicked().connect([&form, handler = std::move(handler)] {
-    try {
-      handler();
-    } catch (const std::exception& error) {
-      show_error(form, error_box_text(error));
-    }
-  });
+void dispatch_click(Gtk::Window& form, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    show_error(form, error_box_text(error));
+  }
 }
 
 }  // namespace filemap::app

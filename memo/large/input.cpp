@@ -59,9 +59,19 @@ void LargeText::set_up_input() {
   widget_->add_controller(drags_);
 }
 
-bool LargeText::on_key(guint keyval, guint /*keycode*/, Gdk::ModifierType state) {
+bool LargeText::on_key(guint keyval, guint keycode, Gdk::ModifierType state) {
   const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
   const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
+  const bool reaches_end = control && (keyval == GDK_KEY_End || keyval == GDK_KEY_KP_End ||
+                                       gdk_keyval_to_lower(keyval) == GDK_KEY_a);
+  // Tab leaves the view at once: the focus is not the text's.
+  const bool moves_focus = !control && (keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab ||
+                                        keyval == GDK_KEY_ISO_Left_Tab);
+  if (!moves_focus &&
+      hold_if(input_waits() || (reaches_end && pending_ != Pending::kNone),
+              [this, keyval, keycode, state] { (void)on_key(keyval, keycode, state); })) {
+    return true;
+  }
   if (on_movement_key(keyval, control, shift)) {
     return true;
   }
@@ -220,6 +230,9 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
 }
 
 void LargeText::on_commit(std::string_view utf8) {
+  if (hold_if(input_waits(), [this, typed = std::string(utf8)] { on_commit(typed); })) {
+    return;
+  }
   // Each character typed is a step of typing, so undo groups them as GTK does.
   std::size_t at = 0;
   while (at < utf8.size()) {
@@ -254,6 +267,14 @@ void LargeText::lay_preedit() {
 
 void LargeText::on_press(int count, double x, double y) {
   const guint button = clicks_->get_current_button();
+  const Gdk::ModifierType state = clicks_->get_current_event_state();
+  if (!hold_if(input_waits(),
+               [this, count, x, y, button, state] { press(count, x, y, button, state); })) {
+    press(count, x, y, button, state);
+  }
+}
+
+void LargeText::press(int count, double x, double y, guint button, Gdk::ModifierType state) {
   widget_->grab_focus();
   if (button == GDK_BUTTON_SECONDARY) {
     show_menu(x, y);
@@ -278,7 +299,6 @@ void LargeText::on_press(int count, double x, double y) {
   press_x_ = x;
   press_y_ = y;
   dragging_ = true;
-  const Gdk::ModifierType state = clicks_->get_current_event_state();
   if (count == 1 && (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{}) {
     drag_unit_ = Unit::kCharacter;
     move_caret(byte, true);
@@ -293,6 +313,9 @@ void LargeText::on_press(int count, double x, double y) {
 }
 
 void LargeText::on_drag(double dx, double dy) {
+  if (hold_if(input_waits(), [this, dx, dy] { on_drag(dx, dy); })) {
+    return;
+  }
   if (!dragging_) {
     return;
   }
@@ -318,6 +341,9 @@ bool LargeText::auto_scroll() {
 }
 
 void LargeText::on_drag_end() {
+  if (hold_if(input_waits(), [this] { on_drag_end(); })) {
+    return;
+  }
   dragging_ = false;
   auto_scrolling_.disconnect();
   selection_to_primary();

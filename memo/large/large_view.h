@@ -2,7 +2,9 @@
 // is visible, straight from the document's bytes, and edits through the Editor.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "document/document.h"
 #include "editing/editor.h"
@@ -25,6 +27,16 @@ class LargeView final : public View {
   [[nodiscard]] Selection selection() const override;
   void select(Selection selection) override;
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle() override;
+
+  // While the text is not whole: see large::LargeText::set_pending.
+  void wait_for_rest();
+  void wait_for_conversion();
+  void text_is_whole();
+  // The text grew at its end past old_size bytes; recoded: its encoding changed.
+  void show_appended(std::size_t old_size, bool recoded);
+  // The bytes in sight, [first, second).
+  [[nodiscard]] std::pair<std::size_t, std::size_t> in_sight();
+  void show_busy(bool busy);
 
   // For the tests: the widget's inner workings.
   [[nodiscard]] large::LargeText& text() { return *text_; }

@@ -3,17 +3,27 @@
 namespace filemap::memo::large {
 
 void LargeText::set_up_menu() {
+  // A command waits as a key would.
+  const auto when_free = [this](std::function<void()> command, bool reaches_end = false) {
+    return [this, command = std::move(command), reaches_end] {
+      if (!hold_if(input_waits() || (reaches_end && pending_ != Pending::kNone), command)) {
+        command();
+      }
+    };
+  };
   menu_.emplace(*widget_, MenuCommands{
-                              [this] { undo(); },
-                              [this] { cut(); },
-                              [this] { copy(widget_->get_clipboard()); },
-                              [this] { paste(widget_->get_clipboard()); },
-                              [this] { delete_selection(); },
-                              [this] {
-                                selection_ = {0, document_.size_bytes()};
-                                selection_to_primary();
-                                after_scroll();
-                              },
+                              when_free([this] { undo(); }),
+                              when_free([this] { cut(); }),
+                              when_free([this] { copy(widget_->get_clipboard()); }),
+                              when_free([this] { paste(widget_->get_clipboard()); }),
+                              when_free([this] { delete_selection(); }),
+                              when_free(
+                                  [this] {
+                                    selection_ = {0, document_.size_bytes()};
+                                    selection_to_primary();
+                                    after_scroll();
+                                  },
+                                  true),
                           });
   enable_actions();
 }

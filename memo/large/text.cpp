@@ -61,6 +61,9 @@ double LargeText::segment_height(const editing::Segment& segment) {
 }
 
 void LargeText::show_anew() {
+  // What waited was for the text that goes.
+  held_.clear();
+  pending_ = Pending::kNone;
   layouts_.clear();
   selection_ = {};
   withdraw_primary();
@@ -220,6 +223,9 @@ void LargeText::after_scroll() {
 }
 
 void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
+  if (hold_if(edit_waits(utf8), [this, held = std::string(utf8), kind] { edit(held, kind); })) {
+    return;
+  }
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);
   const std::size_t end = std::max(selection_.anchor, selection_.caret);
   edit_range(begin, end, utf8, kind);

@@ -1,10 +1,10 @@
 // The large view's widget and all it does: shows the segments that are visible, keeps the
 // caret and the selection, and turns keys, the input method, the mouse and the clipboard into
 // edits through the Editor. Its parts live in files of their own: text.cpp (state, scrolling,
-// edits), draw.cpp, caret.cpp (geometry and caret movement), input.cpp (keys, input method,
-// mouse, focus, blinking), surrounding.cpp (the text around the caret that input methods read
-// and delete), clipboard.cpp, menu.cpp and accessible.cpp (what screen readers are told; the
-// text itself through accessible_text.h).
+// edits), pending.cpp (a text not yet whole), draw.cpp, caret.cpp (geometry and caret movement),
+// input.cpp (keys, input method, mouse, focus, blinking), surrounding.cpp (the text around the
+// caret that input methods read and delete), clipboard.cpp, menu.cpp and accessible.cpp (what
+// screen readers are told; the text itself through accessible_text.h).
 #pragma once
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -50,6 +51,22 @@ class LargeText final : public WidgetHooks {
   void show_changed(const document::Change& change);
   [[nodiscard]] Selection selection() const { return selection_; }
   void select(Selection selection);
+
+  // Whether the text is whole. While its rest is still being copied the user works on the text
+  // as far as it has come; what would reach past it (Ctrl+A, Ctrl+End) waits, and so does a
+  // character beyond ASCII while the text may still turn out windows-1251 (its bytes would
+  // differ). While a case conversion goes on out of sight, every key, click, input method commit
+  // and menu command waits. Whatever comes after something that waits waits too, so that all
+  // runs in the order it came, once the text is whole (kNone).
+  enum class Pending { kNone, kRest, kConversion };
+  void set_pending(Pending pending);
+  // The text grew at its end past old_size bytes; recoded: its encoding became windows-1251.
+  // Caret, selection and what is in sight stay.
+  void show_appended(std::size_t old_size, bool recoded);
+  // The bytes of the segments in sight.
+  [[nodiscard]] std::pair<std::size_t, std::size_t> in_sight();
+  // The pointer says that work goes on.
+  void show_busy(bool busy);
 
   // For the tests: where the view stands.
   [[nodiscard]] const editing::ScrollModel& scroll() const { return scroll_; }
@@ -127,6 +144,7 @@ class LargeText final : public WidgetHooks {
   void on_preedit_changed();
   void lay_preedit();
   void on_press(int count, double x, double y);
+  void press(int count, double x, double y, guint button, Gdk::ModifierType state);
   void on_drag(double dx, double dy);
   void on_drag_end();
   bool auto_scroll();
@@ -159,6 +177,13 @@ class LargeText final : public WidgetHooks {
   void set_up_menu();
   void show_menu(double x, double y);
   void enable_actions();
+
+  // pending.cpp
+  // Holds `replay` for when the text is whole if `waits` or something waits already; whether
+  // it did.
+  bool hold_if(bool waits, std::function<void()> replay);
+  [[nodiscard]] bool input_waits() const;
+  [[nodiscard]] bool edit_waits(std::string_view utf8) const;
 
   // accessible.cpp
   void describe_for_screen_readers();
@@ -206,6 +231,9 @@ class LargeText final : public WidgetHooks {
   GWeakRef primary_{};
   std::optional<Selection> primary_range_;
   sigc::connection primary_settling_;
+
+  Pending pending_ = Pending::kNone;
+  std::vector<std::function<void()>> held_;
 
   // Pastes that arrive after the view is gone find this expired.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -1,0 +1,173 @@
+// A long text shown before all of it is there: the rest of a file's text copied, or a case
+// conversion done out of sight, on a thread of its own while the window goes on.
+#include <glibmm/main.h>
+
+#include <new>
+#include <utility>
+
+#include "memo/barrier.h"
+#include "memo/large/large_view.h"
+#include "memo/memo.h"
+
+namespace filemap::memo {
+namespace {
+
+// Below this a text is copied or converted before the click returns: it takes a few
+// milliseconds, which the first frame would not save.
+constexpr std::size_t kInPartFrom = std::size_t{16} << 20;
+// Work that goes on longer than this shows the busy pointer over the memo.
+constexpr unsigned kBusySignAfterMs = 200;
+
+}  // namespace
+
+bool TMemo::shows_in_part(std::size_t text_bytes) const {
+  return text_bytes >= kInPartFrom && text_bytes >= choice_.small_text_below;
+}
+
+void TMemo::show_in_part(document::Document first, Rest rest,
+                         std::function<void(std::exception_ptr)> done) {
+  drop_work();
+  std::swap(document_, first);
+  try {
+    editor_.end_group();
+    if (large_ != nullptr) {
+      view_->show_anew();
+    } else {
+      // The first part alone would suit GTK's view; the whole text will not.
+      auto view = std::make_unique<LargeView>(document_, editor_);
+      view->show_anew();
+      install(ViewKind::kLarge, std::move(view));
+    }
+  } catch (const std::bad_alloc&) {
+    std::swap(document_, first);
+    throw;
+  }
+  before_rest_.emplace(std::move(first));
+  large_->wait_for_rest();
+  auto arrived = std::make_shared<std::optional<document::Document>>();
+  start_work([rest = std::move(rest),
+              arrived](const std::atomic<bool>& stop) { arrived->emplace(rest(stop)); },
+             [this, arrived, done = std::move(done)](std::exception_ptr error) {
+               if (!error) {
+                 try {
+                   add_rest(std::move(**arrived));
+                 } catch (...) {
+                   error = std::current_exception();
+                 }
+               }
+               if (error) {
+                 std::swap(document_, *before_rest_);
+                 show_whole_text();
+               }
+               before_rest_.reset();
+               // What the rest came from is known before clicks that waited for it run.
+               done(error);
+               end_work();
+             });
+}
+
+void TMemo::add_rest(document::Document rest) {
+  const std::size_t old_size = document_.size_bytes();
+  const text::Encoding old_encoding = document_.encoding();
+  document_.append(std::move(rest));
+  large_->show_appended(old_size, document_.encoding() != old_encoding);
+}
+
+void TMemo::convert_in_part(bool upper) {
+  const auto [begin, end] = large_->in_sight();
+  conversion_.emplace(document_, upper, begin, end);
+  const std::optional<document::Change> shown = conversion_->shown();
+  try {
+    if (shown) {
+      view_->show_changed(*shown);
+    }
+  } catch (const std::bad_alloc&) {
+    conversion_.reset();
+    throw;
+  }
+  large_->wait_for_conversion();
+  start_work(
+      // Stopped, it is never finished: its owner is going.
+      [conversion = &*conversion_](const std::atomic<bool>& stop) { (void)conversion->run(stop); },
+      [this, shown](std::exception_ptr error) {
+        std::optional<document::Change> change;
+        if (!error) {
+          try {
+            change = conversion_->finish();
+          } catch (...) {
+            error = std::current_exception();
+          }
+        }
+        // Unfinished, it leaves the text as it was before; what was shown converted goes back.
+        conversion_.reset();
+        if (error) {
+          change = shown;
+        }
+        if (change) {
+          view_->show_changed(*change);
+        }
+        end_work();
+        if (error) {
+          barrier("memo: case conversion", [&] { std::rethrow_exception(error); });
+        }
+      });
+}
+
+void TMemo::set_work_gate(std::function<void(const std::atomic<bool>&)> gate) {
+  work_gate_ = std::move(gate);
+}
+
+void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
+                       std::function<void(std::exception_ptr)> finish) {
+  busy_sign_ = Glib::signal_timeout().connect(
+      [this] {
+        barrier("memo: busy sign", [&] {
+          gtk_widget_set_cursor_from_name(GTK_WIDGET(gobj()), "progress");
+          if (large_ != nullptr) {
+            large_->show_busy(true);
+          }
+        });
+        return false;
+      },
+      kBusySignAfterMs);
+  work_ = std::make_unique<Background>(
+      [gate = work_gate_, work = std::move(work)](const std::atomic<bool>& stop) {
+        if (gate) {
+          gate(stop);
+        }
+        if (!stop) {
+          work(stop);
+        }
+      },
+      std::move(finish));
+}
+
+void TMemo::end_work() {
+  work_.reset();
+  busy_sign_.disconnect();
+  gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
+  if (large_ != nullptr) {
+    large_->show_busy(false);
+    large_->text_is_whole();
+  }
+  if (kind_for_text() != view_kind_) {
+    show_whole_text();
+  }
+  work_ended_.emit();
+}
+
+void TMemo::drop_work() {
+  if (!work_) {
+    return;
+  }
+  work_.reset();
+  busy_sign_.disconnect();
+  gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
+  conversion_.reset();
+  before_rest_.reset();
+  if (large_ != nullptr) {
+    large_->show_busy(false);
+  }
+}
+
+}  // namespace filemap::memo

@@ -1,0 +1,300 @@
+// A long file's text shows before all of it is copied, and a long case conversion shows what is
+// in sight first: what a user does meanwhile, with real keys and clicks, against the file's
+// bytes. The work behind the first frame is held at a gate until the test lets it go, so that
+// "meanwhile" lasts as long as the test needs.
+
+#include <fcntl.h>
+#include <gdk/gdkkeysyms.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "form_harness.h"
+#include "tests/support/x_selection.h"
+
+namespace filemap::app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Well past the size from which the memo shows a text in part.
+constexpr std::size_t kFileSize = std::size_t{20} << 20;
+
+// Where the work behind the first frame waits until the test opens it.
+class Gate {
+ public:
+  void pass(const std::atomic<bool>& stop) {
+    std::unique_lock lock(mutex_);
+    while (!open_ && !stop) {
+      changed_.wait_for(lock, 5ms);
+    }
+    if (failing_ && !stop) {
+      throw std::bad_alloc();
+    }
+  }
+  void open(bool failing = false) {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    failing_ = failing;
+    changed_.notify_all();
+  }
+  void close() {
+    const std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  bool failing_ = false;
+};
+
+// Numbered lines of ASCII up to `size` bytes, `middle` put in at `at`.
+std::string lines(std::size_t size, std::size_t at = 0, const std::string& middle = "") {
+  std::string text;
+  text.reserve(size + 64);
+  for (int i = 0; text.size() < size; ++i) {
+    if (!middle.empty() && text.size() >= at && text.size() - at < 64) {
+      text += middle;
+    }
+    text += "line " + std::to_string(i) + " of the long file\n";
+  }
+  text.resize(size);
+  text.back() = '\n';
+  return text;
+}
+
+// Long texts compared, told apart by where they first differ.
+::testing::AssertionResult same(const std::string& actual, const std::string& expected) {
+  if (actual == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(
+          actual.begin(),
+          actual.begin() + static_cast<std::ptrdiff_t>(std::min(actual.size(), expected.size())),
+          expected.begin())
+          .first -
+      actual.begin());
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes, " << expected.size() << " expected; first differing at " << at
+         << ": \"" << actual.substr(at, 40) << "\" for \"" << expected.substr(at, 40) << "\"";
+}
+
+// The two texts one after the other.
+std::string joined(std::string_view first, std::string_view second) {
+  std::string text;
+  text.reserve(first.size() + second.size());
+  text += first;
+  text += second;
+  return text;
+}
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+class TextInPart : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    form->Memo1->set_work_gate([gate = gate_](const std::atomic<bool>& stop) { gate->pass(stop); });
+    ASSERT_TRUE(focus_window(*form));
+  }
+  void TearDown() override {
+    if (!form) {
+      return;
+    }
+    gate_->open();
+    ASSERT_TRUE(run_until([this] { return !form->Memo1->busy(); }));
+    FormTest::TearDown();
+  }
+
+  // The file's text in the memo, its rest held; the focus in the memo, the caret at the start.
+  void show(const std::string& bytes) {
+    path_ = folder.write("long.txt", bytes);
+    show_file(path_);
+    ASSERT_TRUE(form->Memo1->busy());
+    ASSERT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kLarge);
+    ASSERT_LT(size(), bytes.size());
+    form->Memo1->view().grab_focus();
+    ASSERT_TRUE(run_until([this] { return form->Memo1->view().get_width() > 0; }));
+    flush_events();
+  }
+  void let_go(bool failing = false) {
+    gate_->open(failing);
+    ASSERT_TRUE(run_until([this] { return !form->Memo1->busy(); }));
+    flush_events();
+  }
+
+  [[nodiscard]] std::size_t size() const { return form->Memo1->document().size_bytes(); }
+  [[nodiscard]] std::string bytes() const { return form->Memo1->document().text(0, size()); }
+  [[nodiscard]] memo::Selection selection() const { return form->Memo1->selection(); }
+  void press(unsigned keysym, unsigned modifiers = kNoModifier) {
+    press_key(*form, keysym, modifiers);
+  }
+  [[nodiscard]] std::string pointer_over_view() const {
+    GdkCursor* cursor = gtk_widget_get_cursor(form->Memo1->view().gobj());
+    return cursor != nullptr && gdk_cursor_get_name(cursor) != nullptr ? gdk_cursor_get_name(cursor)
+                                                                       : "";
+  }
+
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  std::string path_;
+};
+
+TEST_F(TextInPart, KeysTypedWhileTheRestIsCopiedEditTheTextAndUndoKeepsTheRest) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  type_text(*form, "ab");
+  ASSERT_EQ(bytes().substr(0, 40), joined("ab", file.substr(0, 38)));
+  EXPECT_TRUE(form->Memo1->busy());
+  let_go();
+  EXPECT_TRUE(same(bytes(), joined("ab", file)));
+  press(GDK_KEY_z, kControl);
+  EXPECT_TRUE(same(bytes(), file));
+  press(GDK_KEY_z, kControl | kShift);
+  EXPECT_TRUE(same(bytes(), joined("ab", file)));
+}
+
+TEST_F(TextInPart, CtrlEndWaitsForTheRestAndWhatIsTypedAfterItLandsAtTheTrueEnd) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  const std::size_t first_part = size();
+  press(GDK_KEY_End, kControl);
+  type_text(*form, "Z");
+  EXPECT_EQ(selection(), (memo::Selection{0, 0}));
+  EXPECT_EQ(size(), first_part);
+  let_go();
+  EXPECT_TRUE(same(bytes(), file + "Z"));
+  EXPECT_EQ(selection().caret, file.size() + 1);
+  EXPECT_TRUE(run_until([this] {
+    const auto caret = form->Memo1->caret_rectangle();
+    return caret && caret->get_y() >= 0 &&
+           caret->get_y() + caret->get_height() <= form->Memo1->get_height();
+  }));
+}
+
+TEST_F(TextInPart, SelectAllAndCopyWhileTheRestIsCopiedCopiesTheWholeText) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  press(GDK_KEY_a, kControl);
+  press(GDK_KEY_c, kControl);
+  let_go();
+  EXPECT_EQ(selection(), (memo::Selection{0, file.size()}));
+  const std::optional<std::string> copied = filemap::testing::read_x_selection("clipboard");
+  ASSERT_TRUE(copied);
+  EXPECT_TRUE(same(*copied, file));
+}
+
+// The first part is valid UTF-8 and the rest is not: the text turns out windows-1251. A letter
+// typed meanwhile waits for that answer, and so does what comes after it; what came before it
+// is typed at once.
+TEST_F(TextInPart, ACharacterBeyondAsciiWaitsUntilTheEncodingIsKnown) {
+  const std::string file = lines(kFileSize, std::size_t{3} << 20, "\xC6\xE0\xF0\n");
+  show(file);
+  ASSERT_EQ(form->Memo1->encoding(), text::Encoding::kUtf8);
+  type_text(*form, "a");
+  press(GDK_KEY_Cyrillic_zhe);
+  type_text(*form, "b");
+  EXPECT_EQ(bytes().substr(0, 20), joined("a", file.substr(0, 19)));
+  let_go();
+  EXPECT_EQ(form->Memo1->encoding(), text::Encoding::kWindows1251);
+  EXPECT_TRUE(same(bytes(), joined("a\xE6"
+                                   "b",
+                                   file)));
+  EXPECT_EQ(memo_text().substr(0, 8),
+            "a\xD0\xB6"
+            "bline");
+  EXPECT_NE(memo_text().find("\xD0\x96\xD0\xB0\xD1\x80\n"), std::string::npos);  // "Жар"
+}
+
+TEST_F(TextInPart, ACharacterBeyondAsciiIsTypedAtOnceWhenTheFirstPartDecidedTheEncoding) {
+  const std::string file = joined("\xC6\xE0\xF0\n", lines(kFileSize));
+  show(file);
+  ASSERT_EQ(form->Memo1->encoding(), text::Encoding::kWindows1251);
+  press(GDK_KEY_Cyrillic_zhe);
+  EXPECT_EQ(bytes().substr(0, 5), joined("\xE6", file.substr(0, 4)));
+  let_go();
+  EXPECT_TRUE(same(bytes(), joined("\xE6", file)));
+}
+
+// The buttons clicked meanwhile wait, then run in the order they were clicked: the whole text
+// turned to upper case (itself behind the first frame) and then saved.
+TEST_F(TextInPart, TheButtonsWaitForTheWholeTextAndRunInTheirOrder) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  click(*form->Button5);
+  click(*form->Button6);
+  EXPECT_EQ(bytes().substr(0, 100), file.substr(0, 100));
+  EXPECT_TRUE(run_until([this] { return pointer_over_view() == "progress"; }));
+  let_go();
+  EXPECT_TRUE(same(read_file(path_), upper(file)));
+  EXPECT_TRUE(same(bytes(), upper(file)));
+  EXPECT_FALSE(close_message_box());
+  EXPECT_EQ(pointer_over_view(), "text");
+}
+
+TEST_F(TextInPart, ClosingTheWindowWhileTheRestIsCopiedStopsTheCopy) {
+  show(lines(kFileSize));
+  type_text(*form, "a");
+  form.reset();
+  flush_events();
+}
+
+TEST_F(TextInPart, ARestThatCannotBeHadLeavesTheTextThatWasThere) {
+  form->Memo1->set_text("the text before");
+  show(lines(kFileSize));
+  type_text(*form, "a");
+  let_go(true);
+  EXPECT_EQ(memo_text(), "the text before");
+  expect_box("Out of memory.", kErrorIcon);
+}
+
+TEST_F(TextInPart, AFileCutShortWhileTheRestIsCopiedEndsWhereItWasCut) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  constexpr std::size_t kCut = std::size_t{5} << 20;
+  ASSERT_EQ(truncate(path_.c_str(), kCut), 0);
+  let_go();
+  EXPECT_TRUE(same(bytes(), file.substr(0, kCut)));
+  EXPECT_FALSE(close_message_box());
+}
+
+// Upper case shows converted what is in sight at once, the rest once it is done; a key typed
+// meanwhile waits for it, and undo then gives back the exact bytes, step by step.
+TEST_F(TextInPart, ALongCaseConversionShowsWhatIsInSightFirstAndKeysWaitForTheRest) {
+  const std::string file = lines(kFileSize);
+  gate_->open();
+  show_file(folder.write("long.txt", file));
+  ASSERT_TRUE(run_until([this] { return !form->Memo1->busy(); }));
+  ASSERT_EQ(bytes(), file);
+  form->Memo1->view().grab_focus();
+  flush_events();
+  gate_->close();
+  click(*form->Button5);
+  ASSERT_TRUE(form->Memo1->busy());
+  EXPECT_EQ(bytes().substr(0, 200), upper(file.substr(0, 200)));
+  EXPECT_EQ(bytes().substr(file.size() - 200), file.substr(file.size() - 200));
+  type_text(*form, "q");
+  EXPECT_EQ(size(), file.size());
+  let_go();
+  EXPECT_TRUE(same(bytes(), joined("q", upper(file))));
+  press(GDK_KEY_z, kControl);
+  EXPECT_TRUE(same(bytes(), upper(file)));
+  press(GDK_KEY_z, kControl);
+  EXPECT_TRUE(same(bytes(), file));
+}
+
+}  // namespace
+}  // namespace filemap::app::testing
