@@ -88,10 +88,12 @@ class Document {
   // history is dropped. The result is windows-1251 when either is (a windows-1251 rest of a kUtf8
   // text: the first part was valid UTF-8, the whole is not). The kUtf8 side then reads as
   // windows-1251, which needs every byte that an edit brought into it (edited_beyond_ascii) to be
-  // ASCII, the same in both: std::invalid_argument otherwise, and nothing changes.
+  // ASCII, the same in both: std::invalid_argument otherwise (std::bad_alloc when out of
+  // memory), and nothing changes.
   void append(Document rest);
   // Whether an edit (insert, erase's join, replace, case conversion) ever brought a byte above
-  // 0x7F into the text or history since the document was made (from_bytes, a Loader, or empty).
+  // 0x7F into the text or history since the document was made (from_bytes, a Loader, or empty);
+  // a case conversion brings the whole of each piece it writes anew.
   [[nodiscard]] bool edited_beyond_ascii() const;
 
   [[nodiscard]] bool can_undo() const;

@@ -1,7 +1,8 @@
 // The document store driven by whatever operations the fuzzer makes up, straight and through the
-// Editor (the user's road, with its undo grouping), compared after every one with a plain string;
-// after each of the Editor's the caret must stand on a character boundary. A difference aborts,
-// which libFuzzer reports with the input that made it.
+// Editor (the user's road, with its undo grouping), and given the rest of its text as map and read
+// gives it, compared after every one with a plain string; after each of the Editor's the caret
+// must stand on a character boundary. A difference aborts, which libFuzzer reports with the input
+// that made it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
