@@ -73,8 +73,8 @@ std::size_t last_difference_from_end(std::string_view a, std::string_view b) {
   return kept;
 }
 
-// The pieces holding bytes of [begin, end) in text order, `offset` being where the subtree
-// starts; `first_start` becomes where the first of them starts.
+// The pieces holding bytes of [begin, end) (begin < end) in text order, `offset` being where the
+// subtree starts; `first_start` becomes where the first of them starts.
 void collect_pieces(const detail::Node* node, std::size_t offset, std::size_t begin,
                     std::size_t end, std::vector<const Piece*>& out, std::size_t& first_start) {
   while (node != nullptr && offset < end) {
@@ -199,7 +199,9 @@ CaseConversion::CaseConversion(Document& document, bool upper, std::size_t begin
   end = std::min(end, work->size);
   begin = std::min(begin, end);
   std::vector<const Piece*> pieces;
-  collect_pieces(state.root.get(), 0, begin, end, pieces, work->shown_begin);
+  if (begin < end) {
+    collect_pieces(state.root.get(), 0, begin, end, pieces, work->shown_begin);
+  }
   work->shown_pieces.resize(pieces.size());
   const std::atomic<bool> never{false};
   (void)convert_run(
