@@ -30,6 +30,7 @@ class ConvertedBytes {
   // Room for `size` bytes, `remaining` being what the whole conversion may still need.
   char* take(std::size_t size, std::size_t remaining) {
     if (!chunk_ || chunk_->capacity() - used_ < size) {
+      // Taken by the thread that fills it, so its pages are faulted in by the threads at once.
       chunk_ = std::make_shared<Chunk>(std::max(size, std::min(kConvertedChunk, remaining)));
       used_ = 0;
     }
