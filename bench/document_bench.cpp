@@ -97,11 +97,24 @@ void convert_two_pieces(benchmark::State& state, const std::string& bytes, Encod
 
 // The second step, run and finish on this thread (run spreads over its helpers), after a first
 // step made untimed; upper and lower by turns, the old text let go untimed as in convert_case.
+// One conversion goes before the timed ones: the first after a load takes memory the system has
+// not handed out for a while, which on a VM that gives freed memory back to its host costs more
+// than the conversion; the floors' buffers come from memory just freed, and so do ours.
 void two_step_rest(benchmark::State& state, const std::string& bytes, Encoding encoding) {
   Document document = load(bytes, encoding);
   const std::size_t begin = screen_begin(bytes.size());
   const std::atomic<bool> stop{false};
   bool upper = true;
+  const auto convert = [&] {
+    CaseConversion conversion(document, upper, begin, begin + kScreen);
+    return conversion.run(stop) && conversion.finish();
+  };
+  const auto let_go = [&] {
+    document.clear_history();
+    upper = !upper;
+  };
+  (void)convert();
+  let_go();
   for (auto _ : state) {
     state.PauseTiming();
     std::optional<CaseConversion> conversion;
@@ -113,8 +126,7 @@ void two_step_rest(benchmark::State& state, const std::string& bytes, Encoding e
     }
     state.PauseTiming();
     conversion.reset();
-    document.clear_history();
-    upper = !upper;
+    let_go();
     state.ResumeTiming();
   }
 }

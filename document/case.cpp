@@ -98,8 +98,8 @@ void collect_pieces(const detail::Node* node, std::size_t offset, std::size_t be
 // What one piece became: nullopt when no letter in it changed.
 using Converted = std::optional<Piece>;
 
-// Converts the pieces whose result is not known yet (out[i] is nullopt and `pending` says so);
-// false when `stop` became true first.
+// Converts into `out` the pieces `pending` names (by their index here); false when `stop` became
+// true first.
 bool convert_run(std::span<const Piece* const> pieces, std::span<Converted> out,
                  const std::function<bool(std::size_t)>& pending, bool upper,
                  text::Encoding encoding, const std::atomic<bool>& stop) {
@@ -176,11 +176,13 @@ struct CaseConversion::Work {
   Work(Document::State& document_state, bool to_upper)
       : state(document_state),
         upper(to_upper),
+        encoding(document_state.encoding),
         before(document_state.root),
         size(detail::sum_of(document_state.root).bytes) {}
 
-  Document::State& state;
+  Document::State& state;  // touched only on the document's thread
   bool upper;
+  text::Encoding encoding;
   detail::Tree before;  // the text before the constructor
   std::size_t size;
   // The pieces the constructor converted: they start at byte shown_begin of `before`.
@@ -229,7 +231,7 @@ std::optional<Change> CaseConversion::shown() const {
 
 bool CaseConversion::run(const std::atomic<bool>& stop) {
   Work& work = *work_;
-  const text::Encoding encoding = work.state.encoding;
+  const text::Encoding encoding = work.encoding;
   std::vector<const Piece*> pieces;
   std::size_t first_start = 0;
   collect_pieces(work.before.get(), 0, 0, work.size, pieces, first_start);
@@ -295,7 +297,7 @@ bool CaseConversion::run(const std::atomic<bool>& stop) {
 std::optional<Change> CaseConversion::finish() {
   Work& work = *work_;
   if (!work.ran || !work.open) {
-    throw std::logic_error("case conversion: finish before run has converted the text");
+    throw std::logic_error("case conversion: finish without a run that converted the text");
   }
   work.open = false;
   work.state.root = work.before;
