@@ -30,6 +30,7 @@ class ConvertedBytes {
   // Room for `size` bytes, `remaining` being what the whole conversion may still need.
   char* take(std::size_t size, std::size_t remaining) {
     if (!chunk_ || chunk_->capacity() - used_ < size) {
+      // Taken by the thread that fills it, so its pages are faulted in by the threads at once.
       chunk_ = std::make_shared<Chunk>(std::max(size, std::min(kConvertedChunk, remaining)));
       used_ = 0;
     }
@@ -73,8 +74,8 @@ std::size_t last_difference_from_end(std::string_view a, std::string_view b) {
   return kept;
 }
 
-// The pieces holding bytes of [begin, end) in text order, `offset` being where the subtree
-// starts; `first_start` becomes where the first of them starts.
+// The pieces holding bytes of [begin, end) (begin < end) in text order, `offset` being where the
+// subtree starts; `first_start` becomes where the first of them starts.
 void collect_pieces(const detail::Node* node, std::size_t offset, std::size_t begin,
                     std::size_t end, std::vector<const Piece*>& out, std::size_t& first_start) {
   while (node != nullptr && offset < end) {
@@ -97,8 +98,8 @@ void collect_pieces(const detail::Node* node, std::size_t offset, std::size_t be
 // What one piece became: nullopt when no letter in it changed.
 using Converted = std::optional<Piece>;
 
-// Converts the pieces whose result is not known yet (out[i] is nullopt and `pending` says so);
-// false when `stop` became true first.
+// Converts into `out` the pieces `pending` names (by their index here); false when `stop` became
+// true first.
 bool convert_run(std::span<const Piece* const> pieces, std::span<Converted> out,
                  const std::function<bool(std::size_t)>& pending, bool upper,
                  text::Encoding encoding, const std::atomic<bool>& stop) {
@@ -182,11 +183,13 @@ struct CaseConversion::Work {
   Work(Document::State& document_state, bool to_upper)
       : state(document_state),
         upper(to_upper),
+        encoding(document_state.encoding),
         before(document_state.root),
         size(detail::sum_of(document_state.root).bytes) {}
 
-  Document::State& state;
+  Document::State& state;  // touched only on the document's thread
   bool upper;
+  text::Encoding encoding;
   detail::Tree before;  // the text before the constructor
   std::size_t size;
   // The pieces the constructor converted: they start at byte shown_begin of `before`.
@@ -207,7 +210,9 @@ CaseConversion::CaseConversion(Document& document, bool upper, std::size_t begin
   end = std::min(end, work->size);
   begin = std::min(begin, end);
   std::vector<const Piece*> pieces;
-  collect_pieces(state.root.get(), 0, begin, end, pieces, work->shown_begin);
+  if (begin < end) {
+    collect_pieces(state.root.get(), 0, begin, end, pieces, work->shown_begin);
+  }
   work->shown_pieces.resize(pieces.size());
   const std::atomic<bool> never{false};
   (void)convert_run(
@@ -236,7 +241,7 @@ std::optional<Change> CaseConversion::shown() const {
 
 bool CaseConversion::run(const std::atomic<bool>& stop) {
   Work& work = *work_;
-  const text::Encoding encoding = work.state.encoding;
+  const text::Encoding encoding = work.encoding;
   std::vector<const Piece*> pieces;
   std::size_t first_start = 0;
   collect_pieces(work.before.get(), 0, 0, work.size, pieces, first_start);
@@ -303,7 +308,7 @@ bool CaseConversion::run(const std::atomic<bool>& stop) {
 std::optional<Change> CaseConversion::finish() {
   Work& work = *work_;
   if (!work.ran || !work.open) {
-    throw std::logic_error("case conversion: finish before run has converted the text");
+    throw std::logic_error("case conversion: finish without a run that converted the text");
   }
   work.open = false;
   work.state.root = work.before;

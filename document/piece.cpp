@@ -79,26 +79,42 @@ std::size_t tally_blocks(const unsigned char*, std::size_t, Tally&) {
 }  // namespace
 
 // A big chunk is filled once, front to back: in huge pages, where the system offers them, that
-// costs a fraction of faulting in 4 KiB pages.
+// costs a fraction of faulting in 4 KiB pages. It is a mapping of its own, so that its memory
+// goes back to the system as soon as it is let go, and the next big chunk is fresh memory as
+// the first was, not malloc's leftovers of whatever size.
 Chunk::Chunk(std::size_t capacity) : capacity_(capacity) {
-  char* bytes = nullptr;
-  if (capacity >= 2 * kHugePage) {
-    const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
-    bytes = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
-    if (bytes != nullptr) {
-      (void)::madvise(bytes, rounded, MADV_HUGEPAGE);  // only advice
+  if (capacity < 2 * kHugePage) {
+    bytes_ = static_cast<char*>(std::malloc(capacity == 0 ? 1 : capacity));
+    if (bytes_ == nullptr) {
+      throw std::bad_alloc();
     }
-  } else {
-    bytes = static_cast<char*>(std::malloc(capacity == 0 ? 1 : capacity));
+    return;
   }
-  if (bytes == nullptr) {
+  const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
+  // One huge page more than needed, so that an aligned stretch can be kept.
+  void* const mapping = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) {
     throw std::bad_alloc();
   }
-  bytes_.reset(bytes);
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  char* const bytes = static_cast<char*>(mapping) + (aligned - start);
+  if (aligned != start) {
+    (void)::munmap(mapping, aligned - start);
+  }
+  (void)::munmap(bytes + rounded, kHugePage - (aligned - start));
+  bytes_ = bytes;
+  mapped_ = rounded;
+  (void)::madvise(bytes_, mapped_, MADV_HUGEPAGE);  // only advice
 }
 
-void Chunk::Free::operator()(char* bytes) const {
-  std::free(bytes);
+Chunk::~Chunk() {
+  if (mapped_ != 0) {
+    (void)::munmap(bytes_, mapped_);
+  } else {
+    std::free(bytes_);
+  }
 }
 
 Counts count(std::string_view bytes, text::Encoding encoding) {

@@ -20,15 +20,16 @@ class Chunk {
  public:
   // Throws std::bad_alloc.
   explicit Chunk(std::size_t capacity);
-  [[nodiscard]] char* data() const { return bytes_.get(); }
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+  ~Chunk();
+  [[nodiscard]] char* data() const { return bytes_; }
   [[nodiscard]] std::size_t capacity() const { return capacity_; }
 
  private:
-  struct Free {
-    void operator()(char* bytes) const;
-  };
-  std::unique_ptr<char, Free> bytes_;
+  char* bytes_ = nullptr;
   std::size_t capacity_;
+  std::size_t mapped_ = 0;  // a big chunk's own mapping, given back whole; 0 when from malloc
 };
 
 struct Counts {

@@ -1,8 +1,9 @@
 // The document store driven by whatever operations the fuzzer makes up, straight and through the
-// Editor (the user's road, with its undo grouping), and given the rest of its text as map and read
-// gives it, compared after every one with a plain string; after each of the Editor's the caret
-// must stand on a character boundary. A difference aborts, which libFuzzer reports with the input
-// that made it.
+// Editor (the user's road, with its undo grouping), given the rest of its text as map and read
+// gives it, and the two-step case conversion over a range in sight, compared after every one with
+// a plain string; after each of the Editor's the caret must stand on a character boundary. A
+// difference aborts, which libFuzzer reports with the input that made it.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/case_conversion.h"
 #include "editing/caret.h"
 #include "editing/editor.h"
 #include "tests/document/model.h"
@@ -18,6 +20,7 @@
 
 namespace {
 
+using filemap::document::CaseConversion;
 using filemap::document::Document;
 using filemap::document::Loader;
 using filemap::document::Step;
@@ -73,7 +76,92 @@ enum class EditorOperation { kEdit, kUndo = 4, kRedo, kUpper, kLower, kEnd };
 constexpr unsigned kStoreOperations = 8;
 constexpr unsigned kAppend = kStoreOperations;
 constexpr unsigned kEditorOperations = kAppend + 1;
-constexpr unsigned kOperations = kEditorOperations + static_cast<unsigned>(EditorOperation::kEnd);
+// Last comes the two-step case conversion.
+constexpr unsigned kTwoStepCase = kEditorOperations + static_cast<unsigned>(EditorOperation::kEnd);
+constexpr unsigned kOperations = kTwoStepCase + 1;
+
+// How a two-step conversion ends: finished after its run, or abandoned at once, after its run,
+// after a stopped run, or by being destroyed.
+enum class Ending { kFinish, kAbandon, kAbandonAfterRun, kAbandonAfterStop, kDestroy, kEnd };
+
+// What is shown after the first step differs from the text before only where it is the whole
+// conversion's text, within what shown() tells, and covers every byte of the range that the
+// conversion changes. Returns what went wrong, or an empty string.
+std::string check_shown(const CaseConversion& conversion, const Document& document,
+                        const std::string& before, const std::string& converted, std::size_t begin,
+                        std::size_t end) {
+  const std::string shown = document.text(0, document.size_bytes());
+  const std::optional<filemap::document::Change> change = conversion.shown();
+  if (!change) {
+    if (shown != before) {
+      return "the first step changed the text and says it did not";
+    }
+  } else {
+    const std::size_t first = change->begin;
+    const std::size_t last = change->begin + change->removed;
+    if (change->removed != change->inserted || last > before.size() ||
+        shown.substr(0, first) != before.substr(0, first) ||
+        shown.substr(last) != before.substr(last) ||
+        shown.substr(first, last - first) != converted.substr(first, last - first)) {
+      return "the first step's change does not tell what it showed";
+    }
+  }
+  end = std::min(end, before.size());
+  for (std::size_t at = std::min(begin, end); at < end; ++at) {
+    if (shown[at] != converted[at]) {
+      return "a byte in sight is not converted: " + std::to_string(at);
+    }
+  }
+  return filemap::document::testing::mismatch(document, shown);
+}
+
+// One two-step conversion of the range [a, b) (which may reach past the end) on both.
+std::string apply_two_step(Document& document, Model& model, bool upper, std::size_t a,
+                           std::size_t b, Ending ending) {
+  const std::string before = model.text();
+  const Encoding encoding = document.encoding();
+  std::string converted = before;
+  upper ? filemap::text::to_upper(converted, encoding)
+        : filemap::text::to_lower(converted, encoding);
+  const bool could_undo = document.can_undo();
+  const bool could_redo = document.can_redo();
+  std::optional<filemap::document::Change> change;
+  {
+    CaseConversion conversion(document, upper, a, b);
+    const std::string fault = check_shown(conversion, document, before, converted, a, b);
+    if (!fault.empty()) {
+      return fault;
+    }
+    const std::atomic<bool> stop{ending == Ending::kAbandonAfterStop};
+    if (ending == Ending::kFinish || ending == Ending::kAbandonAfterRun ||
+        ending == Ending::kAbandonAfterStop) {
+      if (conversion.run(stop) != (ending != Ending::kAbandonAfterStop)) {
+        return "run tells wrongly whether it converted everything";
+      }
+    }
+    if (ending == Ending::kFinish) {
+      change = conversion.finish();
+      if (change.has_value() != (converted != before)) {
+        return "the two-step conversion tells wrongly whether it changed the text";
+      }
+      if (change) {
+        model.edit(std::move(converted), Step::kNew);
+      }
+    } else if (ending != Ending::kDestroy) {
+      conversion.abandon();
+    }
+  }
+  if (!change && (document.can_undo() != could_undo || document.can_redo() != could_redo)) {
+    return "a conversion that changed nothing changed the history";
+  }
+  if (document.can_undo() != model.can_undo() || document.can_redo() != model.can_redo()) {
+    return "can_undo or can_redo";
+  }
+  if (change && !filemap::document::testing::covers(*change, before, model.text())) {
+    return "the change reported does not cover what changed";
+  }
+  return filemap::document::testing::mismatch(document, model.text());
+}
 
 // One of the Editor's operations on both, as the memo takes it (a case button ends the typing
 // group first); returns what went wrong, or an empty string.
@@ -175,6 +263,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t b = std::min(a + input.byte() % 8, text_size);
     const std::string_view raw = input.take(input.byte() % 8);
     const Encoding now = document.encoding();
+    if (chosen == kTwoStepCase) {
+      editor.end_group();
+      editor_model->end_group();
+      // The range may reach past the end, by up to a quarter of the text and some.
+      const std::size_t end = a + input.byte() * (text_size / 4 + 8) / 16;
+      const auto ending = static_cast<Ending>(raw.size() % static_cast<unsigned>(Ending::kEnd));
+      require(apply_two_step(document, model, (code & 0x40) != 0, a, end, ending), step);
+      continue;
+    }
     if (chosen < kEditorOperations) {
       // An edit past the Editor leaves nothing for its typing to go on in.
       editor.end_group();
