@@ -42,6 +42,7 @@ class TMemo : public Gtk::ScrolledWindow {
 
   [[nodiscard]] const document::Document& document() const { return document_; }
   [[nodiscard]] text::Encoding encoding() const { return document_.encoding(); }
+  [[nodiscard]] bool busy() const { return false; }
 
   // The document becomes the whole text in one step, with no undo history; the view is chosen
   // for it. Throws std::bad_alloc, with the memo unchanged, when there is no room to show it.
