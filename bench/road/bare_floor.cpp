@@ -37,6 +37,18 @@ double best_ms(Run run) {
   return best;
 }
 
+// Call after call: one read(2) moves at most about 2 GiB.
+void read_into(int fd, char* into, std::size_t size, const std::string& path) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, into + done, size - done);
+    if (got <= 0) {
+      fail("cannot read " + path);
+    }
+    done += static_cast<std::size_t>(got);
+  }
+}
+
 double read_ms(const std::string& path, std::size_t size, Pages pages, bool cold = false) {
   if (cold) {
     drop_file_pages(path);
@@ -44,14 +56,7 @@ double read_ms(const std::string& path, std::size_t size, Pages pages, bool cold
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   const auto start = Clock::now();
   const FreshMemory memory = fresh_memory(size, pages);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd.get(), memory.get() + done, size - done);
-    if (got <= 0) {
-      fail("cannot read " + path);
-    }
-    done += static_cast<std::size_t>(got);
-  }
+  read_into(fd.get(), memory.get(), size, path);
   return ms_between(start, Clock::now());
 }
 
@@ -104,9 +109,7 @@ void drive_bare_floor(const Scenario& scenario) {
   const FreshMemory bytes = fresh_memory(size, Pages::kSmall);
   {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (::pread(fd.get(), bytes.get(), size, 0) != static_cast<ssize_t>(size)) {
-      fail("cannot read " + path);
-    }
+    read_into(fd.get(), bytes.get(), size, path);
   }
   begin_step("floor.copy", std::chrono::seconds(60));
   report("upper.frame", best_ms([&](Pages pages) { return copy_ms(bytes.get(), size, pages); }));
