@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 
 #include "road/road.h"
@@ -36,6 +37,18 @@ constexpr double kAnonymousAllowanceMb = 64;
 constexpr double kMaxGapMs = 50;
 constexpr double kMaxKeyMs = 16;
 constexpr double kMaxOneLineToLines = 1.5;
+// The bars of the road behind the first frame, set at 1 GB and above.
+constexpr double kMaxFirstToRead = 0.2;
+constexpr double kMaxFirstToSmall = 1.5;
+constexpr double kMaxColdFirstToColdRead = 0.1;
+constexpr double kMaxCaseFirstToCopy = 0.3;
+constexpr double kMaxCaseDoneToCopy = 1.5;
+constexpr double kMaxMapDoneToRead = 1.2;
+// The size whose first frame the big ones are held to.
+constexpr std::size_t kSmallBehind = 10 * kMB;
+// Room that a road behind the first frame needs beside its file: the file in the page cache, the
+// memo's text and a converted copy of it, and this for the rest.
+constexpr std::size_t kRoomAllowance = 2 * kGB;
 
 struct Road {
   std::string name;  // for the filter
@@ -46,6 +59,10 @@ struct Road {
   int runs;
   // Beyond GTK's text view: our side takes the long road, the floor is the bare one.
   bool long_road = false;
+  // The road behind the first frame (the floor is the bare one); with keys, Ctrl+End and the main
+  // loop watched during DoMap's copy.
+  bool behind = false;
+  bool during_copy = false;
 };
 
 std::vector<Road> roads() {
@@ -78,6 +95,20 @@ std::vector<Road> roads() {
     all.push_back({"long-line/" + size, shown + ", no line break", Lines::kLatin, Shape::kOneLine,
                    megabytes * kMB, 1, true});
   }
+  // Once each, a part a child: at 1 GB and 4 GB a part takes seconds.
+  for (const std::size_t megabytes : {10, 100, 1000, 4000}) {
+    const bool gigabytes = megabytes >= 1000;
+    const std::string count = std::to_string(gigabytes ? megabytes / 1000 : megabytes);
+    Road road{"behind/" + count + (gigabytes ? "GB" : "MB"),
+              "behind: " + count + (gigabytes ? " GB" : " MB") + " ASCII lines",
+              Lines::kLatin,
+              Shape::kLines,
+              megabytes * kMB,
+              1};
+    road.behind = true;
+    road.during_copy = megabytes == 1000;
+    all.push_back(road);
+  }
   return all;
 }
 
@@ -85,21 +116,85 @@ struct Measured {
   Road road;
   std::vector<ChildRun> ours;  // the first one watched the stall
   std::vector<ChildRun> floor;
+  std::string skipped;  // why it was not run
 };
 
-// Each side gets the file as generated: a save rewrites it.
-ChildRun run_side(const char* side, const Road& road, const std::string& text,
-                  const std::string& path, std::chrono::seconds stall_watch) {
+// Written back before a child starts, so that no writeback runs beside its clicks.
+void write_synced(const std::string& path, std::string_view text) {
   write_file(path, text);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  // Written back before the child starts, so that no writeback runs beside its clicks.
   if (fd >= 0) {
     ::fdatasync(fd);
     ::close(fd);
   }
+}
+
+// Each side gets the file as generated: a save rewrites it.
+ChildRun run_side(const char* side, const Road& road, const std::string& text,
+                  const std::string& path, std::chrono::seconds stall_watch) {
+  write_synced(path, text);
   return run_child({"child", side, road.shape == Shape::kOneLine ? "one-line" : "lines", path,
                     std::to_string(stall_watch.count()), road.long_road ? "long" : "short"},
                    kBound);
+}
+
+// The parts of the road behind the first frame, as a child's mode names them.
+const std::vector<std::pair<std::string, Behind>>& behind_parts() {
+  static const std::vector<std::pair<std::string, Behind>> parts{{"map", Behind::kMap},
+                                                                 {"copy", Behind::kCopy},
+                                                                 {"upper", Behind::kUpper},
+                                                                 {"lower", Behind::kLower}};
+  return parts;
+}
+
+std::optional<double> available_memory_bytes() {
+  std::ifstream info("/proc/meminfo");
+  std::string word;
+  while (info >> word) {
+    if (word == "MemAvailable:") {
+      double kilobytes = 0;
+      info >> kilobytes;
+      return kilobytes * 1024;
+    }
+  }
+  return std::nullopt;
+}
+
+// Why the road cannot run here, or nothing when it fits.
+std::string lacking_room(const Road& road) {
+  const double needed = 3.0 * static_cast<double>(road.size) + static_cast<double>(kRoomAllowance);
+  const std::optional<double> available = available_memory_bytes();
+  if (!available) {
+    return "/proc/meminfo gives no MemAvailable";
+  }
+  if (*available >= needed) {
+    return {};
+  }
+  char why[200];
+  std::snprintf(why, sizeof why,
+                "needs %.1f GB of available memory (the file in the page cache, the text, its "
+                "converted copy, %.0f GB besides), %.1f GB is available",
+                needed / 1e9, static_cast<double>(kRoomAllowance) / 1e9, *available / 1e9);
+  return why;
+}
+
+// The file written once and on the device; the text is not held while the children run.
+Measured run_behind(const Road& road, const std::string& path) {
+  Measured m{road, {}, {}, lacking_room(road)};
+  if (!m.skipped.empty()) {
+    return m;
+  }
+  write_synced(path, road_text(road.lines, road.shape, road.size));
+  const auto child = [&](const char* side, const std::string& part) {
+    return run_child({"child", side, "lines", path, "0", part}, kBound);
+  };
+  m.floor.push_back(child("floor", "map"));
+  for (const auto& [part, behind] : behind_parts()) {
+    if (behind != Behind::kCopy || road.during_copy) {
+      m.ours.push_back(child("ours", part));
+    }
+  }
+  return m;
 }
 
 // A figure of one side: its value, "> N" when its step was cut, empty when it is missing.
@@ -136,7 +231,7 @@ Value value_of(const std::vector<ChildRun>& runs, const std::string& key) {
                 "%.1f");
 }
 
-constexpr const char* kRowFormat = "%-34s %-26s %10s %10s %10s  %-18s %-6s %s\n";
+constexpr const char* kRowFormat = "%-34s %-30s %10s %10s %10s  %-18s %-6s %s\n";
 
 void print_row(const std::string& file, const std::string& figure, const Value& ours,
                const Value& floor, const std::string& target, std::optional<bool> met,
@@ -258,6 +353,24 @@ void print_ratio(const Measured& m, const std::string& figure, const Value& ours
   print_row(m.road.title, figure, ours, floor, target, met);
 }
 
+// RssAnon after DoMap less the empty window's, beside the file.
+void print_anonymous(const Measured& m) {
+  const Value empty = value_of(m.ours, "rss.empty");
+  const Value after = value_of(m.ours, "rss.after");
+  const double file_mb = static_cast<double>(m.road.size) / kMB;
+  Value anonymous{std::nullopt, "-"};
+  if (empty.number && after.number) {
+    anonymous = number(*after.number - *empty.number, "%.0f");
+  }
+  const Value file = number(file_mb, "%.0f");
+  std::optional<bool> memory_met;
+  if (anonymous.number) {
+    memory_met = *anonymous.number <= kMaxAnonymousToFile * file_mb + kAnonymousAllowanceMb;
+  }
+  print_row(m.road.title, "anonymous memory, MB / file", anonymous, file, "<= 1.05x + 64 MB",
+            memory_met);
+}
+
 void print_long_road(const Measured& m, const std::vector<Measured>& all) {
   const auto ours = [&](const std::string& key) { return value_of(m.ours, key); };
   const auto floor = [&](const std::string& key) { return value_of(m.floor, key); };
@@ -276,20 +389,7 @@ void print_long_road(const Measured& m, const std::vector<Measured>& all) {
   click("Button5Click: to frame ms", "upper", kMaxCaseToCopy, "<= 1.5x memcpy");
   click("Button6Click: to frame ms", "save", kMaxSaveToWrite, "<= 1.2x write+sync");
 
-  const Value empty = ours("rss.empty");
-  const Value after = ours("rss.after");
-  const double file_mb = static_cast<double>(m.road.size) / kMB;
-  Value anonymous{std::nullopt, "-"};
-  if (empty.number && after.number) {
-    anonymous = number(*after.number - *empty.number, "%.0f");
-  }
-  const Value file = number(file_mb, "%.0f");
-  std::optional<bool> memory_met;
-  if (anonymous.number) {
-    memory_met = *anonymous.number <= kMaxAnonymousToFile * file_mb + kAnonymousAllowanceMb;
-  }
-  print_row(m.road.title, "anonymous memory, MB / file", anonymous, file, "<= 1.05x + 64 MB",
-            memory_met);
+  print_anonymous(m);
 
   for (const char* activity : {"wait", "scroll", "jump", "drag", "type", "resize"}) {
     print_bar(m, std::string("longest gap: ") + activity + ", ms", std::string("gap.") + activity,
@@ -317,6 +417,64 @@ void print_long_road(const Measured& m, const std::vector<Measured>& all) {
   print_failures(m);
 }
 
+void print_behind(const Measured& m, const std::vector<Measured>& all) {
+  if (!m.skipped.empty()) {
+    std::printf("%-34s skipped: %s\n", m.road.title.c_str(), m.skipped.c_str());
+    return;
+  }
+  const auto ours = [&](const std::string& key) { return value_of(m.ours, key); };
+  const auto floor = [&](const std::string& key) { return value_of(m.floor, key); };
+  // Below 1 GB a click's fixed costs dominate its floor's.
+  const bool huge = m.road.size >= kGB;
+  const auto judged = [&](const std::string& figure, const Value& mine, const Value& theirs,
+                          double max_ratio, const std::string& target) {
+    if (huge) {
+      print_ratio(m, figure, mine, theirs, max_ratio, target);
+    } else {
+      print_row(m.road.title, figure, mine, theirs, "-", std::nullopt);
+    }
+  };
+  judged("DoMap: to first frame ms", ours("show.first"), floor("show.frame"), kMaxFirstToRead,
+         "<= 0.2x read(2)");
+  if (huge) {
+    for (const Measured& small : all) {
+      if (small.road.behind && small.road.size == kSmallBehind && small.skipped.empty()) {
+        print_ratio(m, "DoMap: first frame vs 10 MB's", ours("show.first"),
+                    value_of(small.ours, "show.first"), kMaxFirstToSmall, "<= 1.5x 10 MB");
+      }
+    }
+  }
+  judged("DoMap: to all done ms", ours("show.done"), floor("show.frame"), kMaxMapDoneToRead,
+         "<= 1.2x read(2)");
+  judged("DoMap cold: to first frame ms", ours("cold.first"), floor("show.cold"),
+         kMaxColdFirstToColdRead, "<= 0.1x cold read");
+  print_row(m.road.title, "DoMap cold: to all done ms", ours("cold.done"), floor("show.cold"), "-",
+            std::nullopt);
+  struct CaseButton {
+    std::string step;
+    std::string handler;
+  };
+  for (const CaseButton& button :
+       {CaseButton{"upper", "Button5Click"}, {"lower", "Button7Click"}}) {
+    judged(button.handler + ": to first frame ms", ours(button.step + ".first"),
+           floor("upper.frame"), kMaxCaseFirstToCopy, "<= 0.3x memcpy");
+    judged(button.handler + ": to all done ms", ours(button.step + ".done"), floor("upper.frame"),
+           kMaxCaseDoneToCopy, "<= 1.5x memcpy");
+  }
+  print_anonymous(m);
+  if (m.road.during_copy) {
+    print_bar(m, "copy: longest gap, ms", "copy.gap", kMaxGapMs);
+    print_row(m.road.title, "copy: key to frame p50, ms", ours("copy.key.p50"), {std::nullopt, "-"},
+              "-", std::nullopt);
+    print_bar(m, "copy: key to frame p99, ms", "copy.key.p99", kMaxKeyMs);
+    print_row(m.road.title, "copy: Ctrl+End to the end, ms", ours("copy.end"), {std::nullopt, "-"},
+              "-", std::nullopt);
+    print_row(m.road.title, "copy: keys typed while busy", ours("copy.keys"), {std::nullopt, "-"},
+              "-", std::nullopt);
+  }
+  print_failures(m);
+}
+
 int run_parent(const std::optional<std::regex>& filter) {
   const TempFolder folder;
   const std::string path = folder.file("road.txt");
@@ -326,8 +484,12 @@ int run_parent(const std::optional<std::regex>& filter) {
       continue;
     }
     std::printf("%s ...\n", road.title.c_str());
+    if (road.behind) {
+      measured.push_back(run_behind(road, path));
+      continue;
+    }
     const std::string text = road_text(road.lines, road.shape, road.size);
-    Measured m{road, {}, {}};
+    Measured m{road, {}, {}, {}};
     for (int run = 0; run < road.runs; ++run) {
       const auto watch = run == 0 && !road.long_road ? kStallWatch : 0s;
       m.ours.push_back(run_side("ours", road, text, path, watch));
@@ -341,7 +503,9 @@ int run_parent(const std::optional<std::regex>& filter) {
               "handler returned (ours / floor ms)");
   bool failed = false;
   for (const Measured& m : measured) {
-    if (m.road.long_road) {
+    if (m.road.behind) {
+      print_behind(m, measured);
+    } else if (m.road.long_road) {
       print_long_road(m, measured);
     } else {
       print_measured(m);
@@ -353,10 +517,13 @@ int run_parent(const std::optional<std::regex>& filter) {
     }
   }
   std::string renderer = "unknown";
-  if (!measured.empty()) {
-    if (const auto found = measured.front().ours.front().texts.find("renderer");
-        found != measured.front().ours.front().texts.end()) {
-      renderer = found->second;
+  for (const Measured& m : measured) {
+    if (!m.ours.empty()) {
+      if (const auto found = m.ours.front().texts.find("renderer");
+          found != m.ours.front().texts.end()) {
+        renderer = found->second;
+      }
+      break;
     }
   }
   std::printf(
@@ -372,9 +539,20 @@ int run_parent(const std::optional<std::regex>& filter) {
       "anonymous memory is RssAnon after DoMap and 1 s less the empty window's; a gap is the "
       "longest time between two firings of a 1 ms timer during each activity; keys are XTest key "
       "presses, each to the first frame painted after the memo has it, 100 of them at random "
-      "places, or in the middle of a line with no break)\n",
+      "places, or in the middle of a line with no break)\n"
+      "(behind the first frame, once a part, each in a child of its own: a click to its first "
+      "frame, and to all done, the first frame painted after the memo stopped being busy; hot "
+      "with the file's pages loaded, cold with them written back and dropped (POSIX_FADV_DONTNEED) "
+      "right before the click; the floors as the long road's and a cold read(2), the best of 3, "
+      "each after the pages were dropped; a case button's floor is the memcpy. At 1 GB DoMap is "
+      "clicked again and ASCII letters typed from its first frame while the memo is busy, in "
+      "more copies while too few went in while busy, then once more with Ctrl+End pressed at its "
+      "first "
+      "frame, timed to the first frame that shows the text's end; the gap is the longest between "
+      "a 1 ms timer's firings from each first frame to all done. A size runs only with room for "
+      "its file three times over and %.0f GB besides)\n",
       kRuns, static_cast<long long>(kStallWatch.count()), static_cast<long long>(kBound.count()),
-      renderer.c_str());
+      renderer.c_str(), static_cast<double>(kRoomAllowance) / 1e9);
   std::fflush(stdout);
   return failed ? 1 : 0;
 }
@@ -387,11 +565,15 @@ int usage(const char* program) {
 int run(int argc, char* argv[]) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 6 && arguments[0] == "child") {
+    Behind behind = Behind::kNone;
+    for (const auto& [part, named] : behind_parts()) {
+      behind = arguments[5] == part ? named : behind;
+    }
     const bool long_road = arguments[5] == "long";
-    const Side floor = long_road ? Side::kBareFloor : Side::kFloor;
+    const Side floor = long_road || behind != Behind::kNone ? Side::kBareFloor : Side::kFloor;
     run_scenario({arguments[1] == "ours" ? Side::kOurs : floor,
                   arguments[2] == "one-line" ? Shape::kOneLine : Shape::kLines, arguments[3],
-                  std::chrono::seconds(std::stoi(arguments[4])), long_road});
+                  std::chrono::seconds(std::stoi(arguments[4])), long_road, behind});
   }
   std::optional<std::regex> filter;
   for (const std::string& argument : arguments) {

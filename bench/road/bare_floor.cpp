@@ -1,6 +1,6 @@
 // The floors of the long road, where GTK's text view cannot be one: what map and read, a case
 // button and save cannot do without, each into memory taken fresh (plain and huge pages, the
-// faster counts), the best of a few runs.
+// faster counts), the best of a few runs. A cold read finds none of the file's pages cached.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,18 +37,26 @@ double best_ms(Run run) {
   return best;
 }
 
-double read_ms(const std::string& path, std::size_t size, Pages pages) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  const auto start = Clock::now();
-  const FreshMemory memory = fresh_memory(size, pages);
+// Call after call: one read(2) moves at most about 2 GiB.
+void read_into(int fd, char* into, std::size_t size, const std::string& path) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::read(fd.get(), memory.get() + done, size - done);
+    const ssize_t got = ::read(fd, into + done, size - done);
     if (got <= 0) {
       fail("cannot read " + path);
     }
     done += static_cast<std::size_t>(got);
   }
+}
+
+double read_ms(const std::string& path, std::size_t size, Pages pages, bool cold = false) {
+  if (cold) {
+    drop_file_pages(path);
+  }
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const auto start = Clock::now();
+  const FreshMemory memory = fresh_memory(size, pages);
+  read_into(fd.get(), memory.get(), size, path);
   return ms_between(start, Clock::now());
 }
 
@@ -88,16 +96,26 @@ double write_ms(const std::string& path, const char* bytes, std::size_t size) {
 void drive_bare_floor(const Scenario& scenario) {
   const std::string& path = scenario.path;
   const std::size_t size = file_size(path);
+  const bool behind = scenario.behind != Behind::kNone;
+  // Each a step of its own: a few reads of a few GB from the device take a while.
+  begin_step("floor.read", std::chrono::seconds(60));
   report("show.frame", best_ms([&](Pages pages) { return read_ms(path, size, pages); }));
+  if (behind) {
+    begin_step("floor.cold", std::chrono::seconds(300));
+    report("show.cold", best_ms([&](Pages pages) { return read_ms(path, size, pages, true); }));
+    load_file_pages(path);
+  }
   // The bytes to copy and write, read once untimed.
   const FreshMemory bytes = fresh_memory(size, Pages::kSmall);
   {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (::pread(fd.get(), bytes.get(), size, 0) != static_cast<ssize_t>(size)) {
-      fail("cannot read " + path);
-    }
+    read_into(fd.get(), bytes.get(), size, path);
   }
+  begin_step("floor.copy", std::chrono::seconds(60));
   report("upper.frame", best_ms([&](Pages pages) { return copy_ms(bytes.get(), size, pages); }));
+  if (behind) {
+    return;
+  }
   double best_write = std::numeric_limits<double>::infinity();
   for (int i = 0; i < kTries; ++i) {
     best_write = std::min(best_write, write_ms(path, bytes.get(), size));

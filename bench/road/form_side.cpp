@@ -20,6 +20,11 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
   clicks.show = [&] { click(*form->Button4); };
   clicks.upper = [&] { click(*form->Button5); };
   clicks.save = [&] { click(*form->Button6); };
+  clicks.lower = [&] { click(*form->Button7); };
+  if (scenario.behind != Behind::kNone) {
+    drive_behind_road(*form, scenario, clicks);
+    return;
+  }
   if (scenario.long_road) {
     drive_long_road(*form, scenario, clicks);
     return;

@@ -4,17 +4,13 @@
 #include <gtkmm/adjustment.h>
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
 #include <random>
 
 #include "app/unit1.h"
 #include "road/road.h"
 
 // After gtkmm: Xlib's macros would clash with its names.
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include "tests/support/x11_handles.h"
+#include "road/x_keyboard.h"
 
 namespace filemap::bench::road {
 namespace {
@@ -22,45 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kTimedKeys = 100;
-
-double rss_anon_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "RssAnon:") {
-      double kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024 / 1e6;
-    }
-  }
-  fail("no RssAnon in /proc/self/status");
-}
-
-// The longest time between two firings of a 1 ms timer while it lives.
-class GapWatch {
- public:
-  GapWatch() : id_(g_timeout_add(1, tick, this)) {}
-  ~GapWatch() { g_source_remove(id_); }
-  GapWatch(const GapWatch&) = delete;
-  GapWatch& operator=(const GapWatch&) = delete;
-
-  [[nodiscard]] double longest_ms() const {
-    return std::max(longest_ms_, ms_between(last_, Clock::now()));
-  }
-
- private:
-  static gboolean tick(gpointer self) {
-    auto& watch = *static_cast<GapWatch*>(self);
-    const auto now = Clock::now();
-    watch.longest_ms_ = std::max(watch.longest_ms_, ms_between(watch.last_, now));
-    watch.last_ = now;
-    return G_SOURCE_CONTINUE;
-  }
-
-  Clock::time_point last_ = Clock::now();
-  double longest_ms_ = 0;
-  guint id_;
-};
 
 // Runs each step, then the main loop for the time between steps; the longest gap meanwhile.
 double longest_gap(int steps, std::chrono::milliseconds apart,
@@ -72,36 +29,6 @@ double longest_gap(int steps, std::chrono::milliseconds apart,
   }
   return gaps.longest_ms();
 }
-
-class XKeyboard {
- public:
-  explicit XKeyboard(Gtk::Window& window)
-      : display_(filemap::testing::x_display_of(window.get_display()->gobj())),
-        window_(filemap::testing::x_window_of(window.get_surface()->gobj())) {
-    // No window manager gives the window the input focus.
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    if (!run_until([&window] { return window.is_active(); })) {
-      fail("the window did not get the input focus");
-    }
-  }
-
-  void type_letter() {
-    const unsigned code = XKeysymToKeycode(display_, XK_a);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XFlush(display_);
-  }
-
-  void resize(int width, int height) {
-    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XFlush(display_);
-  }
-
- private:
-  Display* display_;
-  ::Window window_;
-};
 
 struct LongRoad {
   app::TForm1& form;
@@ -185,10 +112,6 @@ struct LongRoad {
       to_memo.push_back(times.to_memo);
       to_frame.push_back(times.to_frame);
     }
-    const auto percentile = [](std::vector<double>& ms, double p) {
-      std::sort(ms.begin(), ms.end());
-      return ms[static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size()))) - 1];
-    };
     report("key.p50", percentile(to_frame, 0.5));
     report("key.p99", percentile(to_frame, 0.99));
     // Where a slow key's time goes: the memo's handling, or the frame after it.

@@ -1,6 +1,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "road/road.h"
 
@@ -13,6 +14,11 @@ constexpr auto kStallPeriod = std::chrono::milliseconds(20);
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double percentile(std::vector<double> ms, double p) {
+  std::sort(ms.begin(), ms.end());
+  return ms[static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size()))) - 1];
 }
 
 FrameWatch::FrameWatch(Gtk::Widget& window)
@@ -82,6 +88,24 @@ double longest_stall(std::chrono::milliseconds span) {
     g_main_context_iteration(nullptr, TRUE);
   }
   return watch.worst_ms;
+}
+
+GapWatch::GapWatch() : id_(g_timeout_add(1, tick, this)) {}
+
+GapWatch::~GapWatch() {
+  g_source_remove(id_);
+}
+
+double GapWatch::longest_ms() const {
+  return std::max(longest_ms_, ms_between(last_, Clock::now()));
+}
+
+gboolean GapWatch::tick(gpointer self) {
+  auto& watch = *static_cast<GapWatch*>(self);
+  const auto now = Clock::now();
+  watch.longest_ms_ = std::max(watch.longest_ms_, ms_between(watch.last_, now));
+  watch.last_ = now;
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace filemap::bench::road

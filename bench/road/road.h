@@ -27,6 +27,8 @@ namespace filemap::bench::road {
 using Clock = std::chrono::steady_clock;
 
 [[nodiscard]] double ms_between(Clock::time_point from, Clock::time_point to);
+// The value that a share `p` (0 < p <= 1) of the times is at or below; none empty.
+[[nodiscard]] double percentile(std::vector<double> ms, double p);
 
 // What a file holds: ordinary lines (mostly 60 to 100 characters, 69 on average), or one line
 // with no break at all.
@@ -66,6 +68,33 @@ void run_for(std::chrono::milliseconds span);
 // The largest delay of a 20 ms timer past its due time, while the main loop runs for the span.
 [[nodiscard]] double longest_stall(std::chrono::milliseconds span);
 
+// The longest time between two firings of a 1 ms timer while it lives.
+class GapWatch {
+ public:
+  GapWatch();
+  ~GapWatch();
+  GapWatch(const GapWatch&) = delete;
+  GapWatch& operator=(const GapWatch&) = delete;
+
+  [[nodiscard]] double longest_ms() const;
+
+ private:
+  static gboolean tick(gpointer self);
+
+  Clock::time_point last_ = Clock::now();
+  double longest_ms_ = 0;
+  guint id_;
+};
+
+// This process's anonymous resident memory (RssAnon).
+[[nodiscard]] double rss_anon_mb();
+
+// The file's pages into the page cache (read through, untimed), or out of it: written back first,
+// so that none is dirty, then dropped (posix_fadvise POSIX_FADV_DONTNEED), so that the next read
+// comes from the device.
+void load_file_pages(const std::string& path);
+void drop_file_pages(const std::string& path);
+
 // To the parent. A step taking longer than its own length plus the parent's bound is cut there.
 void report(std::string_view key, double value);
 void report_text(std::string_view key, std::string_view text);
@@ -76,6 +105,12 @@ void begin_step(std::string_view step, std::chrono::seconds own_length);
 // floor is the bare system call or copy each click cannot do without.
 enum class Side { kOurs, kFloor, kBareFloor };
 
+// The road behind the first frame: a click whose work goes on behind its first frame (TMemo::busy
+// until it is all done), one part a child. Our side: DoMap hot and cold; DoMap with keys, Ctrl+End
+// and the main loop watched during its copy; a case button. The floor: the bare one, with a cold
+// read(2) besides.
+enum class Behind { kNone, kMap, kCopy, kUpper, kLower };
+
 struct Scenario {
   Side side;
   Shape shape;
@@ -84,6 +119,7 @@ struct Scenario {
   // Our side on the long road: memory, the main loop while a user scrolls, jumps, drags, types and
   // resizes, and each typed key to its frame.
   bool long_road = false;
+  Behind behind = Behind::kNone;
 };
 
 // Runs one scenario and ends the process.
@@ -94,6 +130,7 @@ struct Clicks {
   std::function<void()> show;  // the file's text into the view
   std::function<void()> upper;
   std::function<void()> save;
+  std::function<void()> lower;         // given on the road behind the first frame
   std::function<void()> before_upper;  // untimed, where given
   std::function<void()> before_save;   // untimed, where given
   std::function<int()> characters;     // in the view now
@@ -108,9 +145,12 @@ void timed(FrameWatch& frames, const std::string& step, const std::function<void
 void drive_form(Gtk::Application& application, const Scenario& scenario);
 // The form's file mapped and not yet shown.
 void drive_long_road(app::TForm1& form, const Scenario& scenario, const Clicks& clicks);
+// The form's file mapped and not yet shown.
+void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks& clicks);
 void drive_floor(Gtk::Application& application, const Scenario& scenario);
 // One read(2) of the file into fresh memory, one memcpy of its size into fresh memory, one
-// write(2) and fdatasync(2) of its bytes to a new file beside it: the best of a few of each.
+// write(2) and fdatasync(2) of its bytes to a new file beside it: the best of a few of each. On
+// the road behind the first frame, a cold read(2) instead of the write.
 void drive_bare_floor(const Scenario& scenario);
 
 // --- In the parent.

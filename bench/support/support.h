@@ -1,6 +1,6 @@
 // What every benchmark program here shares: a temporary folder for generated files (the tests'
 // own), the sample texts, and a run of Google Benchmark that prints each figure beside its floor
-// or peer (the README's Performance section says what those words mean).
+// or peer (bench/README.md says what those words mean).
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -1,0 +1,191 @@
+// Our side of the road behind the first frame: DoMap and the case buttons show their first screen
+// at once and finish the rest on worker threads (the memo is busy until then). Each click is
+// timed to its first frame and to "all done", the first frame painted after the memo stopped
+// being busy. During DoMap's copy: keys typed, Ctrl+End and the main loop's longest gap.
+#include <gtkmm/adjustment.h>
+#include <gtkmm/eventcontrollerkey.h>
+
+#include "app/unit1.h"
+#include "memo/barrier.h"
+#include "road/road.h"
+
+// After gtkmm: Xlib's macros would clash with its names.
+#include "road/x_keyboard.h"
+
+namespace filemap::bench::road {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a click's work behind its first frame may take: 4 GB from a slow device.
+constexpr std::chrono::seconds kDoneBound = 300s;
+// Keys are typed during copies until this many went in while the memo was busy, in as many copies
+// as that takes, up to the most.
+constexpr int kKeysWhileBusy = 30;
+constexpr int kMostCopies = 5;
+// The frames after Ctrl+End has moved the caret within which the view shows the text's end.
+constexpr int kFramesToTheEnd = 10;
+
+class BehindRoad {
+ public:
+  BehindRoad(app::TForm1& form, FrameWatch& frames, XKeyboard& keyboard)
+      : form_(form), frames_(frames), keyboard_(keyboard) {
+    // Ahead of every other handler: the key has arrived once this ran and its dispatch returned.
+    keys_->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys_->signal_key_pressed().connect(
+        [this](guint, guint, Gdk::ModifierType) {
+          return memo::barrier("road key watch", [this] {
+            key_arrived_ = true;
+            return false;
+          });
+        },
+        false);
+    form_.add_controller(keys_);
+  }
+  ~BehindRoad() { form_.remove_controller(keys_); }
+  BehindRoad(const BehindRoad&) = delete;
+  BehindRoad& operator=(const BehindRoad&) = delete;
+
+  [[nodiscard]] bool busy() const { return form_.Memo1->busy(); }
+
+  // The click to its first frame; when it painted.
+  Clock::time_point first_frame(const std::string& step, const std::function<void()>& click) {
+    begin_step(step, kDoneBound);
+    start_ = Clock::now();
+    click();
+    report(step + ".call", ms_between(start_, Clock::now()));
+    const auto first = frames_.next_frame();
+    report(step + ".first", ms_between(start_, first));
+    return first;
+  }
+
+  // The first frame painted after the memo's work behind the click ended; the first frame itself
+  // when there was none left.
+  void all_done(const std::string& step, Clock::time_point first) {
+    Clock::time_point done = first;
+    if (busy()) {
+      if (!run_until([this] { return !busy(); }, kDoneBound)) {
+        fail(step + ": the memo stayed busy");
+      }
+      done = frames_.next_frame();
+    }
+    report(step + ".done", ms_between(start_, done));
+  }
+
+  void click_to_done(const std::string& step, const std::function<void()>& click) {
+    all_done(step, first_frame(step, click));
+  }
+
+  // A letter typed, from its press to the first frame begun after GTK dispatched it.
+  double time_key() {
+    const auto start = Clock::now();
+    key_arrived_ = false;
+    keyboard_.type_letter();
+    if (!run_until([this] { return key_arrived_; }, 10s)) {
+      fail("a typed key did not reach the window");
+    }
+    return ms_between(start, frames_.next_frame());
+  }
+
+  // Ctrl+End from its press to the first frame that shows the caret at the text's true end.
+  double time_control_end() {
+    const auto start = Clock::now();
+    keyboard_.press_control_end();
+    const memo::TMemo& memo = *form_.Memo1;
+    if (!run_until(
+            [&] { return !busy() && memo.selection().caret == memo.document().size_bytes(); },
+            kDoneBound)) {
+      fail("Ctrl+End did not reach the text's end");
+    }
+    const Glib::RefPtr<Gtk::Adjustment> scroll = form_.Memo1->get_vadjustment();
+    for (int frame = 0; frame < kFramesToTheEnd; ++frame) {
+      const auto painted = frames_.next_frame();
+      if (scroll->get_value() + scroll->get_page_size() >= scroll->get_upper() - 1) {
+        return ms_between(start, painted);
+      }
+    }
+    fail("the view did not show the text's end after Ctrl+End");
+  }
+
+  // DoMap again and again, keys typed from its first frame for as long as its copy runs; then one
+  // more with Ctrl+End pressed at its first frame. The main loop is watched from each first frame
+  // to all done.
+  void during_copies(const std::function<void()>& show) {
+    std::vector<double> keys;
+    int keys_while_busy = 0;
+    double longest_gap = 0;
+    for (int copy = 0; copy < kMostCopies && keys_while_busy < kKeysWhileBusy; ++copy) {
+      const auto first = first_frame("copy", show);
+      form_.Memo1->grab_focus();
+      const GapWatch gaps;
+      bool was_busy = false;
+      do {
+        was_busy = busy();
+        keys.push_back(time_key());
+        keys_while_busy += was_busy ? 1 : 0;
+      } while (busy());
+      all_done("copy", first);
+      longest_gap = std::max(longest_gap, gaps.longest_ms());
+      // A copy over before its first key gives no time for more.
+      if (!was_busy) {
+        break;
+      }
+    }
+    const auto first = first_frame("end", show);
+    form_.Memo1->grab_focus();
+    const GapWatch gaps;
+    report("copy.end", time_control_end());
+    all_done("end", first);
+    longest_gap = std::max(longest_gap, gaps.longest_ms());
+
+    report("copy.key.p50", percentile(keys, 0.5));
+    report("copy.key.p99", percentile(keys, 0.99));
+    report("copy.keys", keys_while_busy);
+    report("copy.gap", longest_gap);
+  }
+
+ private:
+  app::TForm1& form_;
+  FrameWatch& frames_;
+  XKeyboard& keyboard_;
+  Glib::RefPtr<Gtk::EventControllerKey> keys_ = Gtk::EventControllerKey::create();
+  bool key_arrived_ = false;
+  Clock::time_point start_;
+};
+
+}  // namespace
+
+void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks& clicks) {
+  FrameWatch frames(form);
+  frames.next_frame();
+  report_text("renderer", G_OBJECT_TYPE_NAME(gtk_native_get_renderer(GTK_NATIVE(form.gobj()))));
+  XKeyboard keyboard(form);
+  form.Memo1->grab_focus();
+  run_for(300ms);
+  BehindRoad road(form, frames, keyboard);
+  switch (scenario.behind) {
+    case Behind::kMap:
+      report("rss.empty", rss_anon_mb());
+      load_file_pages(scenario.path);
+      road.click_to_done("show", clicks.show);
+      run_for(1000ms);
+      report("rss.after", rss_anon_mb());
+      drop_file_pages(scenario.path);
+      road.click_to_done("cold", clicks.show);
+      break;
+    case Behind::kCopy:
+      load_file_pages(scenario.path);
+      road.during_copies(clicks.show);
+      break;
+    case Behind::kUpper:
+    case Behind::kLower:
+      road.click_to_done("map", clicks.show);
+      road.click_to_done(scenario.behind == Behind::kUpper ? "upper" : "lower",
+                         scenario.behind == Behind::kUpper ? clicks.upper : clicks.lower);
+      break;
+    case Behind::kNone:
+      fail("not a road behind the first frame");
+  }
+}
+
+}  // namespace filemap::bench::road
