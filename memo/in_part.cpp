@@ -1,5 +1,6 @@
 // A long text shown before all of it is there: the rest of a file's text copied, or a case
 // conversion done out of sight, on a thread of its own while the window goes on.
+#include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 
 #include <new>
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kInPartFrom = std::size_t{16} << 20;
 // Work that goes on longer than this shows the busy pointer over the memo.
 constexpr unsigned kBusySignAfterMs = 200;
+// When no frame has been painted by then, the work starts anyway.
+constexpr unsigned kLaunchAtTheLatestMs = 50;
 
 }  // namespace
 
@@ -119,6 +122,7 @@ void TMemo::set_work_gate(std::function<void(const std::atomic<bool>&)> gate) {
 
 void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
                        std::function<void(std::exception_ptr)> finish) {
+  busy_ = true;
   busy_sign_ = Glib::signal_timeout().connect(
       [this] {
         barrier("memo: busy sign", [&] {
@@ -130,19 +134,37 @@ void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
         return false;
       },
       kBusySignAfterMs);
-  work_ = std::make_unique<Background>(
-      [gate = work_gate_, work = std::move(work)](const std::atomic<bool>& stop) {
-        if (gate) {
-          gate(stop);
-        }
-        if (!stop) {
-          work(stop);
-        }
+  auto launch = [this, work = std::move(work), finish = std::move(finish)]() mutable {
+    first_frame_.disconnect();
+    launch_at_the_latest_.disconnect();
+    work_ = std::make_unique<Background>(
+        [gate = work_gate_, work = std::move(work)](const std::atomic<bool>& stop) {
+          if (gate) {
+            gate(stop);
+          }
+          if (!stop) {
+            work(stop);
+          }
+        },
+        std::move(finish));
+  };
+  // The work's threads would slow the first frame, which shows what is there already: they
+  // start once it is painted, or soon in any case (a window out of sight paints no frame).
+  auto shared_launch = std::make_shared<decltype(launch)>(std::move(launch));
+  const auto start = [shared_launch] { barrier("memo: work starts", [&] { (*shared_launch)(); }); };
+  if (const Glib::RefPtr<Gdk::FrameClock> clock = get_frame_clock()) {
+    first_frame_ = clock->signal_paint().connect(start, true);
+  }
+  launch_at_the_latest_ = Glib::signal_timeout().connect(
+      [start] {
+        start();
+        return false;
       },
-      std::move(finish));
+      kLaunchAtTheLatestMs);
 }
 
 void TMemo::end_work() {
+  busy_ = false;
   work_.reset();
   busy_sign_.disconnect();
   gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
@@ -157,9 +179,12 @@ void TMemo::end_work() {
 }
 
 void TMemo::drop_work() {
-  if (!work_) {
+  if (!busy_) {
     return;
   }
+  busy_ = false;
+  first_frame_.disconnect();
+  launch_at_the_latest_.disconnect();
   work_.reset();
   busy_sign_.disconnect();
   gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);

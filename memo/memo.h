@@ -76,7 +76,7 @@ class TMemo : public Gtk::ScrolledWindow {
                     std::function<void(std::exception_ptr)> done);
   // From show_in_part or a long conversion until the text is whole. Meanwhile the memo stays
   // usable (what waits for the whole text: large/text.h) and its pointer says that work goes on.
-  [[nodiscard]] bool busy() const { return work_ != nullptr; }
+  [[nodiscard]] bool busy() const { return busy_; }
   // Emitted when busy() becomes false.
   [[nodiscard]] sigc::signal<void()>& signal_work_ended() { return work_ended_; }
 
@@ -130,6 +130,10 @@ class TMemo : public Gtk::ScrolledWindow {
   LargeView* large_ = nullptr;  // view_, when it is the own view
 
   std::function<void(const std::atomic<bool>&)> work_gate_;
+  bool busy_ = false;
+  // The work waits for the first frame to be painted.
+  sigc::connection first_frame_;
+  sigc::connection launch_at_the_latest_;
   std::unique_ptr<Background> work_;
   sigc::connection busy_sign_;
   sigc::signal<void()> work_ended_;
