@@ -29,7 +29,7 @@ namespace {
 constexpr int kFormLeft = 252;
 constexpr int kFormTop = 236;
 // A long text's first part, read before its rest: more than any screen shows.
-constexpr std::size_t kFirstPartBytes = std::size_t{1} << 20;
+constexpr std::size_t kFirstPartBytes = std::size_t{256} << 10;
 // Its outer size, frame and title bar included; the description gives the window's default size
 // as its client area's.
 constexpr int kFormWidth = 689;

@@ -2,6 +2,7 @@
 
 namespace filemap::memo::large {
 
+// Made when first shown: a menu's widgets cost a new view's first frame a few milliseconds.
 void LargeText::set_up_menu() {
   // A command waits as a key would.
   const auto when_free = [this](std::function<void()> command, bool reaches_end = false) {
@@ -41,6 +42,9 @@ void LargeText::show_menu(double x, double y) {
   Gdk::Rectangle at(static_cast<int>(x), static_cast<int>(y), 1, 1);
   if (x < 0) {
     at = caret_rectangle().value_or(Gdk::Rectangle(kSideMargin, 0, 1, 1));
+  }
+  if (!menu_) {
+    set_up_menu();
   }
   // A whole new text changes what applies without any scrolling.
   enable_actions();

@@ -27,7 +27,6 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
   g_weak_ref_init(&primary_, nullptr);
   vadjustment_set(vadjustment_of(widget_->gobj()));
   set_up_input();
-  set_up_menu();
   describe_for_screen_readers();
 }
 
