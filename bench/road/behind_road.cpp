@@ -22,7 +22,11 @@ constexpr std::chrono::seconds kDoneBound = 300s;
 // Keys are typed during copies until this many went in while the memo was busy, in as many copies
 // as that takes, up to the most.
 constexpr int kKeysWhileBusy = 30;
-constexpr int kMostCopies = 5;
+constexpr int kMostCopies = 12;
+// Keys come at least a frame clock interval apart, as a quick typist's do. Typed the moment the
+// last key's frame is painted, each would wait out the frame clock's whole interval, and the figure
+// would be that interval rather than what the key costs.
+constexpr std::chrono::milliseconds kBetweenKeys{20};
 // The frames after Ctrl+End has moved the caret within which the view shows the text's end.
 constexpr int kFramesToTheEnd = 10;
 
@@ -118,16 +122,22 @@ class BehindRoad {
       const auto first = first_frame("copy", show);
       form_.Memo1->grab_focus();
       const GapWatch gaps;
-      bool was_busy = false;
+      int typed_while_busy = 0;
       do {
-        was_busy = busy();
-        keys.push_back(time_key());
-        keys_while_busy += was_busy ? 1 : 0;
+        run_for(kBetweenKeys);
+        // Only a key typed while the copy runs counts.
+        const bool was_busy = busy();
+        const double key = time_key();
+        if (was_busy) {
+          keys.push_back(key);
+          ++typed_while_busy;
+        }
       } while (busy());
       all_done("copy", first);
       longest_gap = std::max(longest_gap, gaps.longest_ms());
+      keys_while_busy += typed_while_busy;
       // A copy over before its first key gives no time for more.
-      if (!was_busy) {
+      if (typed_while_busy == 0) {
         break;
       }
     }
