@@ -187,7 +187,10 @@ void TMemo::drop_work() {
   launch_at_the_latest_.disconnect();
   work_.reset();
   busy_sign_.disconnect();
-  gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
+  // GTK may have let go of the scrolled window already, when the memo goes.
+  if (gobj() != nullptr) {
+    gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
+  }
   conversion_.reset();
   before_rest_.reset();
   if (large_ != nullptr) {

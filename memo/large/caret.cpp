@@ -152,6 +152,11 @@ std::size_t LargeText::byte_at(double x, double y, Pick pick) {
 }
 
 std::optional<Gdk::Rectangle> LargeText::caret_rectangle() {
+  // A view not yet given its size draws nothing; laid out at no width, a long line's segments
+  // would be shaped, unwrapped, one after another in search of the caret.
+  if (layouts_.width() <= 0 || height_ <= 0) {
+    return std::nullopt;
+  }
   const auto place = place_of(selection_.caret);
   if (!place) {
     return std::nullopt;

@@ -50,6 +50,24 @@ TEST(ViewInterface, AChangeOfTheSameLengthKeepsCaretSelectionAndScroll) {
   EXPECT_EQ(memo.bytes().substr(selected.caret, 1), "x");
 }
 
+// Asked before it has a size (the window asks for the caret to keep it in sight), the view tells
+// nothing rather than search a long line's segments laid out at no width.
+TEST(ViewInterface, AViewNotYetGivenItsSizeTellsNoCaret) {
+  std::string line;
+  while (line.size() < (std::size_t{256} << 10)) {
+    line += "words with spaces and no line break at all ";
+  }
+  document::Document document = document::Document::from_bytes(Encoding::kUtf8, line);
+  editing::Editor editor(document);
+  LargeView view(document, editor);
+  view.show_anew();
+  view.select({line.size() / 2, line.size() / 2});
+  EXPECT_FALSE(view.caret_rectangle().has_value());
+
+  MemoWindow memo(Encoding::kUtf8, line);
+  EXPECT_TRUE(memo.view.caret_rectangle().has_value());
+}
+
 TEST(ViewInterface, ATextSetAnewShowsFromItsStart) {
   MemoWindow memo(Encoding::kWindows1251, numbered_lines(2000));
   memo.key(GDK_KEY_End, kControl);
