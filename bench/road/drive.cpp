@@ -17,6 +17,12 @@ void timed(FrameWatch& frames, const std::string& step, const std::function<void
   report(step + ".frame", ms_between(start, painted));
 }
 
+void settle(const Clicks& clicks) {
+  if (clicks.settle) {
+    clicks.settle();
+  }
+}
+
 void show_window(Gtk::Application& application, Gtk::Window& window) {
   application.add_window(window);
   window.present();
@@ -33,6 +39,7 @@ void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks) 
   // What the start left to do (fonts, styles, the first layout) is done before the first click.
   run_for(300ms);
   timed(frames, "show", clicks.show);
+  settle(clicks);
   report("characters", clicks.characters());
   report("width", clicks.view().get_width());
   report("height", clicks.view().get_height());
@@ -47,6 +54,7 @@ void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks) 
     clicks.before_upper();
   }
   timed(frames, "upper", clicks.upper);
+  settle(clicks);
   if (clicks.before_save) {
     clicks.before_save();
   }

@@ -21,6 +21,11 @@ void drive_form(Gtk::Application& application, const Scenario& scenario) {
   clicks.upper = [&] { click(*form->Button5); };
   clicks.save = [&] { click(*form->Button6); };
   clicks.lower = [&] { click(*form->Button7); };
+  clicks.settle = [&] {
+    if (!run_until([&] { return !form->Memo1->busy(); }, std::chrono::seconds(300))) {
+      fail("the memo stayed busy");
+    }
+  };
   if (scenario.behind != Behind::kNone) {
     drive_behind_road(*form, scenario, clicks);
     return;

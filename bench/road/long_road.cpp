@@ -132,6 +132,7 @@ void drive_long_road(app::TForm1& form, const Scenario& scenario, const Clicks& 
   run_for(300ms);
   report("rss.empty", rss_anon_mb());
   timed(frames, "show", clicks.show);
+  settle(clicks);
   report("size", static_cast<double>(form.Memo1->document().size_bytes()));
   form.Memo1->grab_focus();
   LongRoad road{form, frames, keyboard};
@@ -140,6 +141,7 @@ void drive_long_road(app::TForm1& form, const Scenario& scenario, const Clicks& 
   begin_step("keys", 60s);
   road.timed_keys(scenario.shape);
   timed(frames, "upper", clicks.upper);
+  settle(clicks);
   timed(frames, "save", clicks.save);
 }
 

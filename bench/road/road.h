@@ -130,7 +130,10 @@ struct Clicks {
   std::function<void()> show;  // the file's text into the view
   std::function<void()> upper;
   std::function<void()> save;
-  std::function<void()> lower;         // given on the road behind the first frame
+  std::function<void()> lower;  // given on the road behind the first frame
+  // Untimed, where given: until the work the click left behind its first frame has ended, so
+  // that what follows is measured on its own.
+  std::function<void()> settle;
   std::function<void()> before_upper;  // untimed, where given
   std::function<void()> before_save;   // untimed, where given
   std::function<int()> characters;     // in the view now
@@ -141,6 +144,7 @@ void show_window(Gtk::Application& application, Gtk::Window& window);
 void drive(Gtk::Window& window, const Scenario& scenario, const Clicks& clicks);
 // Times a click from its start to the first frame painted after it returned.
 void timed(FrameWatch& frames, const std::string& step, const std::function<void()>& click);
+void settle(const Clicks& clicks);
 
 void drive_form(Gtk::Application& application, const Scenario& scenario);
 // The form's file mapped and not yet shown.
