@@ -46,7 +46,7 @@ void visit(const Node* node, std::size_t offset, std::size_t begin, std::size_t 
 
 Tree map_range(const Tree& tree, std::size_t offset, std::size_t begin, std::size_t end,
                const std::function<bool(const Piece&, Piece&)>& convert) {
-  if (!tree || offset >= end || offset + tree->sum.bytes <= begin) {
+  if (!tree || begin >= end || offset >= end || offset + tree->sum.bytes <= begin) {
     return tree;
   }
   const std::size_t start = offset + sum_of(tree->left).bytes;
