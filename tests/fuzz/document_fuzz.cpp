@@ -128,7 +128,7 @@ std::string apply_two_step(Document& document, Model& model, bool upper, std::si
   std::optional<filemap::document::Change> change;
   {
     CaseConversion conversion(document, upper, a, b);
-    const std::string fault = check_shown(conversion, document, before, converted, a, b);
+    std::string fault = check_shown(conversion, document, before, converted, a, b);
     if (!fault.empty()) {
       return fault;
     }
