@@ -32,15 +32,8 @@ void TMemo::show_in_part(document::Document first, Rest rest,
   drop_work();
   std::swap(document_, first);
   try {
-    editor_.end_group();
-    if (large_ != nullptr) {
-      view_->show_anew();
-    } else {
-      // The first part alone would suit GTK's view; the whole text will not.
-      auto view = std::make_unique<LargeView>(document_, editor_);
-      view->show_anew();
-      install(ViewKind::kLarge, std::move(view));
-    }
+    // The first part alone would suit GTK's view; the whole text will not.
+    show_whole_text(ViewKind::kLarge);
   } catch (const std::bad_alloc&) {
     std::swap(document_, first);
     throw;
@@ -125,12 +118,7 @@ void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
   busy_ = true;
   busy_sign_ = Glib::signal_timeout().connect(
       [this] {
-        barrier("memo: busy sign", [&] {
-          gtk_widget_set_cursor_from_name(GTK_WIDGET(gobj()), "progress");
-          if (large_ != nullptr) {
-            large_->show_busy(true);
-          }
-        });
+        barrier("memo: busy sign", [&] { show_busy(true); });
         return false;
       },
       kBusySignAfterMs);
@@ -163,13 +151,32 @@ void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
       kLaunchAtTheLatestMs);
 }
 
-void TMemo::end_work() {
+void TMemo::show_busy(bool busy) {
+  // GTK may have let go of the scrolled window already, when the memo goes.
+  if (gobj() != nullptr) {
+    if (busy) {
+      gtk_widget_set_cursor_from_name(GTK_WIDGET(gobj()), "progress");
+    } else {
+      gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
+    }
+  }
+  if (large_ != nullptr) {
+    large_->show_busy(busy);
+  }
+}
+
+void TMemo::stop_work() {
   busy_ = false;
+  first_frame_.disconnect();
+  launch_at_the_latest_.disconnect();
   work_.reset();
   busy_sign_.disconnect();
-  gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
+  show_busy(false);
+}
+
+void TMemo::end_work() {
+  stop_work();
   if (large_ != nullptr) {
-    large_->show_busy(false);
     large_->text_is_whole();
   }
   if (kind_for_text() != view_kind_) {
@@ -182,20 +189,9 @@ void TMemo::drop_work() {
   if (!busy_) {
     return;
   }
-  busy_ = false;
-  first_frame_.disconnect();
-  launch_at_the_latest_.disconnect();
-  work_.reset();
-  busy_sign_.disconnect();
-  // GTK may have let go of the scrolled window already, when the memo goes.
-  if (gobj() != nullptr) {
-    gtk_widget_set_cursor(GTK_WIDGET(gobj()), nullptr);
-  }
+  stop_work();
   conversion_.reset();
   before_rest_.reset();
-  if (large_ != nullptr) {
-    large_->show_busy(false);
-  }
 }
 
 }  // namespace filemap::memo

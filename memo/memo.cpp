@@ -127,16 +127,19 @@ void TMemo::install(ViewKind kind, std::unique_ptr<View> view) {
 }
 
 void TMemo::show_whole_text() {
+  show_whole_text(kind_for_text());
+}
+
+void TMemo::show_whole_text(ViewKind kind) {
   editor_.end_group();
-  const ViewOption& option = option_of(kind_for_text());
-  if (option.kind == view_kind_) {
+  if (kind == view_kind_) {
     view_->show_anew();
     return;
   }
   // The new view is filled before it replaces the old one, which stays if there is no room.
-  std::unique_ptr<View> view = option.make(document_, editor_);
+  std::unique_ptr<View> view = option_of(kind).make(document_, editor_);
   view->show_anew();
-  install(option.kind, std::move(view));
+  install(kind, std::move(view));
 }
 
 void TMemo::set_document(document::Document document) {

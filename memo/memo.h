@@ -110,13 +110,17 @@ class TMemo : public Gtk::ScrolledWindow {
   [[nodiscard]] ViewKind kind_for_text() const;
   // The document became another text as a whole: the view for it shows it.
   void show_whole_text();
+  void show_whole_text(ViewKind kind);
   void install(ViewKind kind, std::unique_ptr<View> view);
   // in_part.cpp
   void convert_in_part(bool upper);
   void add_rest(document::Document rest);
   void start_work(std::function<void(const std::atomic<bool>&)> work,
                   std::function<void(std::exception_ptr)> finish);
+  // The work is over: no thread, no pointer saying it goes on.
+  void stop_work();
   void end_work();
+  void show_busy(bool busy);
   // What goes on stops, and nothing it held runs: the text is set anew.
   void drop_work();
 
