@@ -5,6 +5,7 @@
 
 #include "memo/barrier.h"
 #include "memo/large/provider.h"
+#include "memo/large/x11_reader.h"
 
 namespace filemap::memo::large {
 namespace {
@@ -38,63 +39,95 @@ std::string decoded(const document::Document& snapshot, std::size_t begin, std::
   return utf8;
 }
 
-// One reader's progress through the range.
+// One reader's progress through the range, shared by the task and the write in flight: that
+// write may end after the reader was found gone and the task returned, or never (GTK's X11 stream
+// to a program that went away, see x11_reader.h), and its block stays until it ends.
 struct Writing {
-  TextProvider* provider;
+  Writing(GTask* task, GOutputStream* stream, std::size_t at)
+      : task(task), stream(G_OUTPUT_STREAM(g_object_ref(stream))), at(at) {}
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+  ~Writing() {
+    g_object_unref(stream);
+    if (error != nullptr) {
+      g_error_free(error);
+    }
+  }
+
+  GTask* task;  // the reference that returns it, null once it is returned
   GOutputStream* stream;
   std::size_t at;
   std::string block;
   GError* error = nullptr;  // how the last write ended, until the main loop takes it up
 };
-
-Writing& writing_of(GTask* task) {
-  return *static_cast<Writing*>(g_task_get_task_data(task));
-}
+using SharedWriting = std::shared_ptr<Writing>;
 
 GError* not_written_out() {
   return g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The text was not written out");
 }
 
-// Ends the task with `error`, handing the reference to GIO.
+// Ends a task that no writing took up yet, with `error`.
 void fail(GTask* task, GError* error) {
   g_task_return_error(task, error);
   g_object_unref(task);
 }
 
-void block_written(GObject* stream, GAsyncResult* result, gpointer data);
-
-void write_next(GTask* task) {
-  Writing& writing = writing_of(task);
-  const document::Document& snapshot = *writing.provider->snapshot;
-  if (writing.at >= writing.provider->end) {
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
+// Returns the task, with `error` (taken) or success, unless it was returned already.
+void finish(Writing& writing, GError* error) {
+  GTask* task = std::exchange(writing.task, nullptr);
+  if (task == nullptr) {
+    if (error != nullptr) {
+      g_error_free(error);
+    }
     return;
   }
+  if (error != nullptr) {
+    g_task_return_error(task, error);
+  } else {
+    g_task_return_boolean(task, TRUE);
+  }
+  g_object_unref(task);
+}
+
+void block_written(GObject* stream, GAsyncResult* result, gpointer data);
+
+void write_next(const SharedWriting& writing) {
+  auto* provider = as_provider(g_task_get_source_object(writing->task));
+  const document::Document& snapshot = *provider->snapshot;
+  if (writing->at >= provider->end) {
+    finish(*writing, nullptr);
+    return;
+  }
+  std::unique_ptr<SharedWriting> in_flight;
   try {
-    std::size_t until = std::min(writing.provider->end, writing.at + kBlock);
+    in_flight = std::make_unique<SharedWriting>(writing);
+    std::size_t until = std::min(provider->end, writing->at + kBlock);
     while (!snapshot.is_char_boundary(until)) {
       ++until;
     }
-    writing.block = decoded(snapshot, writing.at, until);
-    writing.at = until;
+    writing->block = decoded(snapshot, writing->at, until);
+    writing->at = until;
   } catch (...) {
-    fail(task, not_written_out());
+    finish(*writing, not_written_out());
     throw;
   }
-  g_output_stream_write_all_async(writing.stream, writing.block.data(), writing.block.size(),
-                                  g_task_get_priority(task), g_task_get_cancellable(task),
-                                  block_written, task);
+  g_output_stream_write_all_async(writing->stream, writing->block.data(), writing->block.size(),
+                                  g_task_get_priority(writing->task),
+                                  g_task_get_cancellable(writing->task), block_written,
+                                  in_flight.release());
 }
 
 gboolean write_on(gpointer data) {
   barrier("the large view's copy, writing on", [data] {
-    auto* task = static_cast<GTask*>(data);
-    if (GError* error = std::exchange(writing_of(task).error, nullptr)) {
-      fail(task, error);
+    const std::unique_ptr<SharedWriting> writing(static_cast<SharedWriting*>(data));
+    if ((*writing)->task == nullptr) {
       return;
     }
-    write_next(task);
+    if (GError* error = std::exchange((*writing)->error, nullptr)) {
+      finish(**writing, error);
+      return;
+    }
+    write_next(*writing);
   });
   return G_SOURCE_REMOVE;
 }
@@ -105,10 +138,17 @@ gboolean write_on(gpointer data) {
 // waits for the main loop.
 void block_written(GObject* stream, GAsyncResult* result, gpointer data) {
   barrier("the large view's copy, a block written", [&] {
-    auto* task = static_cast<GTask*>(data);
-    (void)g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr,
-                                           &writing_of(task).error);
-    g_idle_add(write_on, task);
+    std::unique_ptr<SharedWriting> writing(static_cast<SharedWriting*>(data));
+    GError* error = nullptr;
+    (void)g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error);
+    if ((*writing)->task == nullptr) {
+      if (error != nullptr) {
+        g_error_free(error);
+      }
+      return;
+    }
+    (*writing)->error = error;
+    g_idle_add(write_on, writing.release());
   });
 }
 
@@ -132,24 +172,27 @@ void text_provider_write_mime_type_async(GdkContentProvider* provider, const cha
                              mime_type));
       return;
     }
-    auto* self = as_provider(provider);
-    Writing* writing = nullptr;
+    SharedWriting writing;
     try {
-      writing = new Writing{self, stream, self->begin, {}};
+      writing = std::make_shared<Writing>(task, stream, as_provider(provider)->begin);
     } catch (...) {
       fail(task, not_written_out());
       throw;
     }
-    g_object_ref(stream);
-    g_task_set_task_data(task, writing, [](gpointer data) {
-      auto* state = static_cast<Writing*>(data);
-      g_object_unref(state->stream);
-      if (state->error != nullptr) {
-        g_error_free(state->error);
-      }
-      delete state;
-    });
-    write_next(task);
+    try {
+      watch_x11_reader(stream, [gone = std::weak_ptr<Writing>(writing)] {
+        if (const SharedWriting writing = gone.lock()) {
+          finish(*writing, g_error_new_literal(G_IO_ERROR, G_IO_ERROR_BROKEN_PIPE,
+                                               "The program reading the text went away"));
+        }
+      });
+    } catch (...) {
+      finish(*writing, not_written_out());
+      throw;
+    }
+    if (writing->task != nullptr) {
+      write_next(writing);
+    }
   });
 }
 
@@ -204,6 +247,7 @@ void text_provider_class_init(TextProviderClass* klass) {
 
 GdkContentProvider* new_text_provider(document::Document snapshot, std::size_t begin,
                                       std::size_t end) {
+  notice_x11_readers();
   auto* self = static_cast<TextProvider*>(g_object_new(text_provider_get_type(), nullptr));
   self->snapshot = new document::Document(std::move(snapshot));
   self->begin = begin;

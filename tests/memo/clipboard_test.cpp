@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 #include <gtkmm/popovermenu.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/memo/memo_window.h"
+#include "tests/support/logged_warnings.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/x_input.h"
+#include "tests/support/x_killed_reader.h"
 #include "tests/support/x_selection.h"
 
 namespace filemap::memo::testing {
@@ -130,6 +134,95 @@ TEST(Clipboard, AnotherProgramReadsTheCopyAndThePrimarySelectionWhole) {
     text::append_decoded(expected, text, transfer.encoding);
     EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection("clipboard"), expected));
     EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection("primary"), expected));
+  }
+}
+
+// Copies offered on a selection, each watched until it is released.
+class Offered {
+ public:
+  Offered() = default;
+  Offered(const Offered&) = delete;
+  Offered& operator=(const Offered&) = delete;
+  ~Offered() {
+    for (Watched& watched : watched_) {
+      if (!watched.released) {
+        g_object_weak_unref(watched.provider, note_released, &watched.released);
+      }
+    }
+  }
+
+  void watch(GdkContentProvider* provider) {
+    Watched& watched = watched_.emplace_back(Watched{G_OBJECT(provider), false});
+    g_object_weak_ref(watched.provider, note_released, &watched.released);
+  }
+  [[nodiscard]] bool all_released() const {
+    return std::all_of(watched_.begin(), watched_.end(),
+                       [](const Watched& watched) { return watched.released; });
+  }
+
+ private:
+  struct Watched {
+    GObject* provider;
+    bool released;
+  };
+  static void note_released(gpointer released, GObject* /*provider*/) {
+    *static_cast<bool*>(released) = true;
+  }
+  std::list<Watched> watched_;
+};
+
+// A paste into another program that goes away in the middle of it (killed before it took a byte,
+// after some, near the end) leaves every later paste whole, from the same copy or a new one, in
+// both encodings and from both selections, logs nothing, and keeps nothing of the copy once
+// another one replaces it.
+TEST(Clipboard, AReaderGoneInTheMiddleLeavesLaterReadsWhole) {
+  constexpr std::size_t kTextBytes = 20'000'000;
+  struct Kill {
+    const char* when;
+    int (*taken)(int whole);  // of the values a whole read takes
+    bool copy_anew;           // before the next read
+  };
+  const Kill kills[] = {
+      {"before the first byte", [](int /*whole*/) { return 0; }, false},
+      {"after some bytes", [](int whole) { return whole / 3; }, false},
+      {"after some bytes, then copied anew", [](int whole) { return whole / 2; }, true},
+      {"near the end", [](int whole) { return whole - 2; }, false},
+  };
+  for (const Encoding encoding : {Encoding::kUtf8, Encoding::kWindows1251}) {
+    const std::string text = cyrillic_lines(encoding, kTextBytes);
+    std::string expected;
+    text::append_decoded(expected, text, encoding);
+    MemoWindow memo(encoding, text);
+    GdkDisplay* display = memo.widget().get_display()->gobj();
+    Offered offered;
+    memo.key(GDK_KEY_a, kControl);
+    memo.key(GDK_KEY_c, kControl);
+    for (const std::string selection : {"clipboard", "primary"}) {
+      const int whole = filemap::testing::values_taken_in_a_whole_read(display, selection);
+      ASSERT_GT(whole, 4) << selection;
+      for (const Kill& kill : kills) {
+        SCOPED_TRACE(std::string(encoding == Encoding::kUtf8 ? "UTF-8" : "windows-1251") + ", " +
+                     selection + ", killed " + kill.when);
+        filemap::testing::take_logged_warnings();
+        offered.watch(gdk_clipboard_get_content(
+            selection == "clipboard" ? memo.widget().get_clipboard()->gobj()
+                                     : memo.widget().get_primary_clipboard()->gobj()));
+        ASSERT_TRUE(filemap::testing::kill_reader_after(display, selection, kill.taken(whole)));
+        if (kill.copy_anew) {
+          memo.key(GDK_KEY_c, kControl);
+        }
+        EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection(selection), expected));
+        EXPECT_TRUE(same_bytes(filemap::testing::read_x_selection(selection), expected));
+        for (const auto& message : filemap::testing::take_logged_warnings()) {
+          ADD_FAILURE() << message.domain << ": " << message.text;
+        }
+      }
+    }
+    memo.document = document::Document::from_bytes(encoding, "another text");
+    memo.view.show_anew();
+    memo.key(GDK_KEY_a, kControl);
+    memo.key(GDK_KEY_c, kControl);
+    EXPECT_TRUE(filemap::testing::run_until([&] { return offered.all_released(); }));
   }
 }
 
