@@ -171,22 +171,25 @@ class Offered {
   std::list<Watched> watched_;
 };
 
-// A paste into another program that goes away in the middle of it (killed before it took a byte,
-// after some, near the end) leaves every later paste whole, from the same copy or a new one, in
-// both encodings and from both selections, logs nothing, and keeps nothing of the copy once
-// another one replaces it.
+// A paste into another program that goes away in the middle of it (killed as it asks, before it
+// took a byte, after some, near the end) leaves every later paste whole, from the same copy or a
+// new one, in both encodings and from both selections, logs nothing, and keeps nothing of the copy
+// once another one replaces it.
 TEST(Clipboard, AReaderGoneInTheMiddleLeavesLaterReadsWhole) {
   constexpr std::size_t kTextBytes = 20'000'000;
+  using filemap::testing::KillPoint;
   struct Kill {
     const char* when;
-    int (*taken)(int whole);  // of the values a whole read takes
-    bool copy_anew;           // before the next read
+    KillPoint (*point)(int whole);  // of the values a whole read takes
+    bool copy_anew;                 // before the next read
   };
   const Kill kills[] = {
-      {"before the first byte", [](int /*whole*/) { return 0; }, false},
-      {"after some bytes", [](int whole) { return whole / 3; }, false},
-      {"after some bytes, then copied anew", [](int whole) { return whole / 2; }, true},
-      {"near the end", [](int whole) { return whole - 2; }, false},
+      {"as it asks", [](int /*whole*/) { return KillPoint{.at_request = true}; }, false},
+      {"before the first byte", [](int /*whole*/) { return KillPoint{.taken = 0}; }, false},
+      {"after some bytes", [](int whole) { return KillPoint{.taken = whole / 3}; }, false},
+      {"after some bytes, then copied anew",
+       [](int whole) { return KillPoint{.taken = whole / 2}; }, true},
+      {"near the end", [](int whole) { return KillPoint{.taken = whole - 2}; }, false},
   };
   for (const Encoding encoding : {Encoding::kUtf8, Encoding::kWindows1251}) {
     const std::string text = cyrillic_lines(encoding, kTextBytes);
@@ -207,7 +210,7 @@ TEST(Clipboard, AReaderGoneInTheMiddleLeavesLaterReadsWhole) {
         offered.watch(gdk_clipboard_get_content(
             selection == "clipboard" ? memo.widget().get_clipboard()->gobj()
                                      : memo.widget().get_primary_clipboard()->gobj()));
-        ASSERT_TRUE(filemap::testing::kill_reader_after(display, selection, kill.taken(whole)));
+        ASSERT_TRUE(filemap::testing::kill_reader_at(display, selection, kill.point(whole)));
         if (kill.copy_anew) {
           memo.key(GDK_KEY_c, kControl);
         }

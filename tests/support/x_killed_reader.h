@@ -14,9 +14,17 @@ namespace filemap::testing {
 // of an INCR transfer; 0 when it failed or had not finished by the bound.
 [[nodiscard]] int values_taken_in_a_whole_read(GdkDisplay* display, const std::string& selection);
 
-// Starts `xclip -o -selection <selection>` and kills it once it has taken `taken` values (0: once
-// the transfer is announced, before it took the announcement), then waits until it has ended.
+// Where the reader is killed: as soon as its request reaches this process (before GTK answers
+// it), or once it has taken `taken` values (0: once the transfer is announced, before it took
+// the announcement).
+struct KillPoint {
+  bool at_request = false;
+  int taken = 0;
+};
+
+// Starts `xclip -o -selection <selection>` and kills it at `point`, then waits until it has ended.
 // False when it ended by itself first.
-[[nodiscard]] bool kill_reader_after(GdkDisplay* display, const std::string& selection, int taken);
+[[nodiscard]] bool kill_reader_at(GdkDisplay* display, const std::string& selection,
+                                  KillPoint point);
 
 }  // namespace filemap::testing
