@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <iterator>
 #include <list>
 #include <utility>
 
