@@ -153,6 +153,26 @@ class TextInPart : public FormTest {
   std::string path_;
 };
 
+// Every text the own view takes for its length is shown in part, a 4 MiB or a 10 MB one as a
+// 1 GB one: copying it before the click returned would hold the first frame back. A shorter text
+// goes to GTK's view whole.
+TEST_F(TextInPart, EveryTextLongEnoughForTheOwnViewIsShownInPart) {
+  for (const std::size_t length : {TMemo::kSmallTextBelow, std::size_t{10'000'000}}) {
+    SCOPED_TRACE(length);
+    gate_->close();
+    const std::string file = lines(length);
+    show(file);
+    let_go();
+    EXPECT_TRUE(same(bytes(), file));
+  }
+  gate_->close();
+  const std::string file = lines(TMemo::kSmallTextBelow - 1);
+  show_file(folder.write("short.txt", file));
+  EXPECT_FALSE(form->Memo1->busy());
+  EXPECT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kSmall);
+  EXPECT_TRUE(same(bytes(), file));
+}
+
 TEST_F(TextInPart, KeysTypedWhileTheRestIsCopiedEditTheTextAndUndoKeepsTheRest) {
   const std::string file = lines(kFileSize);
   show(file);
