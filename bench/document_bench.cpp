@@ -8,9 +8,11 @@
 #include <optional>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "document/case_conversion.h"
 #include "document/document.h"
+#include "editing/segments.h"
 #include "support/support.h"
 #include "text/codec.h"
 #include "text/detail/byte_forms.h"
@@ -27,6 +29,8 @@ constexpr std::size_t kGiB = 1024 * kMiB;
 // Map and read copies the view in blocks of this size.
 constexpr std::size_t kBlock = 4 * kMiB;
 constexpr int kEditsPerPass = 1000;
+// The own view's rows in a tall window of one-line segments.
+constexpr int kScreenRows = 60;
 
 Document load(const std::string& bytes, Encoding encoding) {
   Loader loader(encoding, bytes.size());
@@ -332,6 +336,52 @@ int main(int argc, char** argv) {
         std::pair{"1000 byte_of_line_start at random, 1 GiB", "line-start/1GiB/ours"}}) {
     figures.push_back({title, ours, {"piece/64KiB/memcpy"}, kNoTarget});
   }
+
+  // Lines of one, two and 64 bytes, the break last: each piece holds 64 Ki, 32 Ki, 1 Ki breaks.
+  std::vector<std::unique_ptr<const Document>> short_lines;
+  for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
+    std::string line(length - 1, 'x');
+    line += '\n';
+    std::string bytes;
+    bytes.reserve(64 * kMiB);
+    while (bytes.size() < 64 * kMiB) {
+      bytes += line;
+    }
+    const Document& document =
+        *short_lines.emplace_back(std::make_unique<const Document>(load(bytes, Encoding::kUtf8)));
+    const std::string name = "line-start/" + std::to_string(length) + "-byte-lines/ours";
+    add(name, [&document](benchmark::State& s) {
+      random_lookups(s, [&](std::uint64_t r) {
+        return document.byte_of_line_start(r % document.line_count());
+      });
+    });
+    figures.push_back(
+        {"1000 byte_of_line_start at random, 64 MiB of " + std::to_string(length) + "-byte lines",
+         name,
+         {"piece/64KiB/memcpy"},
+         kNoTarget});
+  }
+  // What the own view finds for a screen: the segment at a place, and the next ones down.
+  const Document& one_byte_lines = *short_lines.front();
+  add("screen-segments/1-byte-lines/ours", [&](benchmark::State& s) {
+    random_lookups(s, [&](std::uint64_t r) {
+      filemap::editing::Segment segment =
+          filemap::editing::segment_at(one_byte_lines, r % one_byte_lines.size_bytes());
+      for (int row = 1; row < kScreenRows; ++row) {
+        const auto next = filemap::editing::segment_after(one_byte_lines, segment);
+        if (!next) {
+          break;
+        }
+        segment = *next;
+      }
+      return segment.end;
+    });
+  })->Iterations(2);
+  figures.push_back({"1000 screens of " + std::to_string(kScreenRows) +
+                         " segments at random, 64 MiB of 1-byte lines",
+                     "screen-segments/1-byte-lines/ours",
+                     {"piece/64KiB/memcpy"},
+                     kNoTarget});
 
   // The rest of a 1 GiB file after its first MiB, as map and read appends it; windows-1251 as a
   // whole, its first part kUtf8 becomes windows-1251 (or a UTF-8 rest is counted by bytes).

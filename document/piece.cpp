@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
+
+#include "text/line_breaks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -152,34 +153,8 @@ std::size_t byte_of_char_in(const Piece& piece, std::size_t index, text::Encodin
 }
 
 std::size_t end_of_break_in(const Piece& piece, std::size_t ordinal) {
-  // The next LF and the next CR are each found with memchr, which runs at memory speed; the
-  // view asks this for every line it lays out.
-  const char* const begin = piece.data;
-  const char* const end = begin + piece.counts.bytes;
-  const auto next = [end](const char* from, char wanted) {
-    const void* found = std::memchr(from, wanted, static_cast<std::size_t>(end - from));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-  };
-  const char* lf = next(begin, '\n');
-  const char* cr = next(begin, '\r');
-  std::size_t seen = 0;
-  while (lf != end || cr != end) {
-    const char* at = std::min(lf, cr);
-    // A CR followed by LF ends its line at the LF.
-    if (at == cr && cr + 1 == lf && lf != end) {
-      at = lf;
-    }
-    if (++seen == ordinal) {
-      return static_cast<std::size_t>(at - begin) + 1;
-    }
-    if (at == lf) {
-      lf = next(lf + 1, '\n');
-    }
-    if (cr <= at) {
-      cr = next(cr + 1, '\r');
-    }
-  }
-  return piece.counts.bytes;
+  // The view asks this for every line it lays out: blocks of bytes are counted at once.
+  return text::end_of_break(piece.view(), ordinal);
 }
 
 bool starts_character(std::string_view bytes, std::size_t at, text::Encoding encoding) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "memo/barrier.h"
+#include "memory/thread_priority.h"
 
 namespace filemap::memo {
 
@@ -67,7 +68,11 @@ Background::Background(std::function<void(const std::atomic<bool>&)> work,
     });
   };
   try {
-    thread_ = std::thread(run);
+    // The work's own thread, and those it starts, give way to the window's.
+    thread_ = std::thread([run] {
+      memory::give_way_to_the_window();
+      run();
+    });
   } catch (const std::system_error&) {
     run();
   }

@@ -13,9 +13,9 @@
 namespace filemap::memo {
 namespace {
 
-// Below this a text is copied or converted before the click returns: it takes a few
-// milliseconds, which the first frame would not save.
-constexpr std::size_t kInPartFrom = std::size_t{16} << 20;
+// From the length at which the own view takes a text, its work goes behind the first frame:
+// copied before the click returned, 10 MB held its first frame back twice as long as 1 GB's.
+constexpr std::size_t kInPartFrom = TMemo::kSmallTextBelow;
 // Work that goes on longer than this shows the busy pointer over the memo.
 constexpr unsigned kBusySignAfterMs = 200;
 // When no frame has been painted by then, the work starts anyway.

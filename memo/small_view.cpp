@@ -637,7 +637,14 @@ void SmallView::type_own_line_break(GtkTextBuffer* buffer, GtkTextIter* position
         std::string_view(inserted, static_cast<std::size_t>(length)) != "\n") {
       return;
     }
-    const std::string_view line_break = *view->typed_line_break_;
+    // The selection is gone by now: the neighbours are those around the replaced range.
+    GtkTextIter before = *position;
+    const auto before_char =
+        gtk_text_iter_backward_char(&before) ? gtk_text_iter_get_char(&before) : 0;
+    const gunichar after_char = gtk_text_iter_get_char(position);
+    const std::string_view line_break =
+        editing::unjoined_line_break(*view->typed_line_break_, before_char == '\r' ? '\r' : '\0',
+                                     after_char == '\n' ? '\n' : '\0');
     view->typed_line_break_.reset();
     if (line_break == "\n") {
       return;

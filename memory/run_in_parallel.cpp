@@ -31,8 +31,9 @@ void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& 
 std::size_t jobs_for(std::size_t bytes) {
   constexpr std::size_t kMinRun = std::size_t{1} << 20;
   constexpr std::size_t kMostThreads = 8;
-  const std::size_t threads =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+  // One core is left to the window and the display server, for work done behind the window.
+  const std::size_t cores = std::thread::hardware_concurrency();
+  const std::size_t threads = std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMostThreads);
   return std::clamp<std::size_t>(bytes / kMinRun, 1, threads);
 }
 

@@ -12,7 +12,8 @@ namespace filemap::memory {
 void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
 // How many jobs a long text's work over `bytes` bytes is cut into: a run of at least 1 MiB is
-// worth a thread of its own, and more than 8 threads gain nothing on memory-bound work.
+// worth a thread of its own, more than 8 threads gain nothing on memory-bound work, and one core
+// is left to the window.
 [[nodiscard]] std::size_t jobs_for(std::size_t bytes);
 
 }  // namespace filemap::memory

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "editing/line_break.h"
 #include "memo/barrier.h"
 #include "memo/large/text.h"
 
@@ -80,7 +79,7 @@ bool LargeText::on_key(guint keyval, guint keycode, Gdk::ModifierType state) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
-      edit(editing::typed_line_break(document_), editing::EditKind::kTyping);
+      type_line_break();
       return true;
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:

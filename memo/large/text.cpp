@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "editing/caret.h"
+#include "editing/line_break.h"
 #include "memo/barrier.h"
 #include "memo/leave_parent.h"
 
@@ -228,6 +229,18 @@ void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);
   const std::size_t end = std::max(selection_.anchor, selection_.caret);
   edit_range(begin, end, utf8, kind);
+}
+
+void LargeText::type_line_break() {
+  // Chosen from the text as it is when the key's turn comes, before the selection goes; a line
+  // break is ASCII, so it waits only where all input waits.
+  if (hold_if(input_waits(), [this] { type_line_break(); })) {
+    return;
+  }
+  const std::size_t begin = std::min(selection_.anchor, selection_.caret);
+  const std::size_t end = std::max(selection_.anchor, selection_.caret);
+  edit_range(begin, end, editing::typed_line_break(document_, begin, end),
+             editing::EditKind::kTyping);
 }
 
 void LargeText::edit_range(std::size_t begin, std::size_t end, std::string_view utf8,

@@ -108,6 +108,7 @@ class LargeText final : public WidgetHooks {
   void on_value_changed();
   void after_scroll();
   void edit(std::string_view utf8, editing::EditKind kind);
+  void type_line_break();
   void edit_range(std::size_t begin, std::size_t end, std::string_view utf8,
                   editing::EditKind kind);
   void after_edit(const document::Change& change);

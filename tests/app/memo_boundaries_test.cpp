@@ -1,7 +1,7 @@
 // Memo1 where a character is more than one byte or one of the text's line breaks is two: typing
 // over a selection between a lone CR and a lone LF, a lone CR and a lone LF that an edit brings
 // together, the caret after undoing a case conversion that changed only part of a character, and
-// Enter in a text whose line breaks are CRLF or CR.
+// Enter in a text whose line breaks are CRLF or CR, or beside a lone CR or LF.
 
 #include <string>
 #include <vector>
@@ -32,10 +32,9 @@ TEST_P(MemoBoundaries, TypingOverASelectionBetweenALoneCrAndALoneLf) {
   EXPECT_EQ(bytes(), "\ryz\nline");
 }
 
-// A CR typed just before an LF (Enter, where the text's first line break is a CR), or a deletion
-// that leaves a lone CR just before a lone LF, makes one line break of the two, as a file read
-// anew shows it: the text's last line is drawn where it is drawn for those bytes read anew, the
-// caret goes after the break, a case button then keeps it there and logs nothing, and what is
+// A deletion that leaves a lone CR just before a lone LF makes one line break of the two, as a file
+// read anew shows it: the text's last line is drawn where it is drawn for those bytes read anew,
+// the caret goes after the break, a case button then keeps it there and logs nothing, and what is
 // typed next follows the break.
 TEST_P(MemoBoundaries, ACrAndAnLfThatAnEditBringsTogetherAreOneLineBreak) {
   struct Meeting {
@@ -46,11 +45,6 @@ TEST_P(MemoBoundaries, ACrAndAnLfThatAnEditBringsTogetherAreOneLineBreak) {
     std::string typed;  // after the keys, the case button and an x
   };
   const Meeting meetings[] = {
-      {"Enter before an LF",
-       "a\rb\nc",
-       {{GDK_KEY_Down}, {GDK_KEY_End}, {GDK_KEY_Return}},
-       "a\rb\r\nc",
-       "A\rB\r\nxC"},
       {"Backspace between them",
        "a\rQ\nb",
        {{GDK_KEY_Down}, {GDK_KEY_Right}, {GDK_KEY_BackSpace}},
@@ -169,6 +163,59 @@ TEST_P(MemoBoundaries, EnterOverASelectionTypesTheLineBreakOfTheTextBefore) {
     press(selected.keys);
     press(GDK_KEY_Return);
     EXPECT_EQ(bytes(), selected.typed);
+  }
+}
+
+// Enter always starts a new line: where the text's own break would join a lone CR before it or a
+// lone LF after it into one break, it types CRLF, which joins neither; the view draws the lines
+// the document has, and the save writes those bytes.
+TEST_P(MemoBoundaries, EnterAlwaysStartsANewLine) {
+  struct Enter {
+    const char* name;
+    std::string file;
+    std::vector<Key> keys;  // from the text's start, Enter last
+    std::string typed;
+  };
+  const Enter enters[] = {
+      {"a CR text, before an LF",
+       "x\ry\n",
+       {{GDK_KEY_Down}, {GDK_KEY_End}, {GDK_KEY_Return}},
+       "x\ry\r\n\n"},
+      {"an LF text, after a CR",
+       "a\nb\rc",
+       {{GDK_KEY_Down}, {GDK_KEY_Down}, {GDK_KEY_Return}},
+       "a\nb\r\r\nc"},
+      {"a CR text, over a selection before an LF",
+       "a\rQ\nb",
+       {{GDK_KEY_Down}, {GDK_KEY_Right, kShift}, {GDK_KEY_Return}},
+       "a\r\r\n\nb"},
+      {"an LF text, over a selection after a CR",
+       "a\nb\rQc",
+       {{GDK_KEY_Down}, {GDK_KEY_Down}, {GDK_KEY_Right, kShift}, {GDK_KEY_Return}},
+       "a\nb\r\r\nc"},
+  };
+  // Where the caret is drawn at the text's end, from the text's top.
+  const auto last_line_top = [this] {
+    press(GDK_KEY_End, kControl);
+    EXPECT_TRUE(settle_frames());
+    const auto caret = form->Memo1->caret_rectangle();
+    return caret ? scroll()->get_value() + caret->get_y() : -1;
+  };
+  for (const Enter& enter : enters) {
+    SCOPED_TRACE(enter.name);
+    show(enter.typed);
+    const double read_anew = last_line_top();
+    const std::string path = folder.write("enter.txt", enter.file);
+    show_file(path);
+    focus_memo();
+    const std::size_t lines = form->Memo1->document().line_count();
+    press(GDK_KEY_Home, kControl);
+    press(enter.keys);
+    ASSERT_EQ(bytes(), enter.typed);
+    EXPECT_EQ(form->Memo1->document().line_count(), lines + 1);
+    EXPECT_EQ(last_line_top(), read_anew);
+    click(*form->Button6);
+    EXPECT_EQ(read_file(path), enter.typed);
   }
 }
 

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <gdk/gdkkeysyms.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,8 @@ using namespace std::chrono_literals;
 
 // Well past the size from which the memo shows a text in part.
 constexpr std::size_t kFileSize = std::size_t{20} << 20;
+// No nice value is this low.
+constexpr int kNoNice = -100;
 
 // Where the work behind the first frame waits until the test opens it.
 class Gate {
@@ -152,6 +156,41 @@ class TextInPart : public FormTest {
   std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
   std::string path_;
 };
+
+// Every text the own view takes for its length is shown in part, a 4 MiB or a 10 MB one as a
+// 1 GB one: copying it before the click returned would hold the first frame back. A shorter text
+// goes to GTK's view whole.
+TEST_F(TextInPart, EveryTextLongEnoughForTheOwnViewIsShownInPart) {
+  for (const std::size_t length : {TMemo::kSmallTextBelow, std::size_t{10'000'000}}) {
+    SCOPED_TRACE(length);
+    gate_->close();
+    const std::string file = lines(length);
+    show(file);
+    let_go();
+    EXPECT_TRUE(same(bytes(), file));
+  }
+  gate_->close();
+  const std::string file = lines(TMemo::kSmallTextBelow - 1);
+  show_file(folder.write("short.txt", file));
+  EXPECT_FALSE(form->Memo1->busy());
+  EXPECT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kSmall);
+  EXPECT_TRUE(same(bytes(), file));
+}
+
+// The rest is copied on threads that give way to the window's where the cores are short: ten
+// steps lower in priority (as far as the lowest), where the window's keys and frames go first.
+TEST_F(TextInPart, TheRestIsCopiedAtALowerPriorityThanTheWindows) {
+  auto work_nice = std::make_shared<std::atomic<int>>(kNoNice);
+  form->Memo1->set_work_gate([gate = gate_, work_nice](const std::atomic<bool>& stop) {
+    *work_nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    gate->pass(stop);
+  });
+  show(lines(kFileSize));
+  ASSERT_TRUE(run_until([&] { return *work_nice != kNoNice; }));
+  const int window_nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  EXPECT_EQ(*work_nice, std::min(window_nice + 10, 19));
+  let_go();
+}
 
 TEST_F(TextInPart, KeysTypedWhileTheRestIsCopiedEditTheTextAndUndoKeepsTheRest) {
   const std::string file = lines(kFileSize);

@@ -79,6 +79,9 @@ TEST_F(ViewChoice, AText4MiBOrLongerGoesToTheLargeView) {
     SCOPED_TRACE(choice.name);
     show_file(folder.write("text" + std::to_string(i) + ".txt", choice.bytes));
     EXPECT_EQ(form->Memo1->view_kind(), choice.view);
+    // The own view's text comes in part: its rest behind the first frame.
+    ASSERT_TRUE(run_until([this] { return !form->Memo1->busy(); }));
+    EXPECT_EQ(form->Memo1->view_kind(), choice.view);
     EXPECT_EQ(form->Memo1->document().size_bytes(), choice.bytes.size());
   }
 }

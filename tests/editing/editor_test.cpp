@@ -244,5 +244,67 @@ TEST(EditorLineBreak, FoundPastALongFirstLine) {
   EXPECT_EQ(typed_line_break(document), "\r\n");
 }
 
+// Enter over [begin, end) types the text's own break where it joins neither neighbour, CRLF
+// where it would: a CR just before an LF or an LF just after a CR would make one break of two
+// and start no line.
+TEST(EditorLineBreak, EnterNeverJoinsANeighbourIntoOneBreak) {
+  struct Enter {
+    std::string bytes;
+    std::size_t begin;
+    std::size_t end;
+    std::string typed;
+  };
+  const Enter enters[] = {
+      {"x\ry\n", 3, 3, "x\ry\r\n\n"},       {"a\nb\rc", 4, 4, "a\nb\r\r\nc"},
+      {"a\rQ\nb", 2, 3, "a\r\r\n\nb"},      {"a\nb\rQc", 4, 5, "a\nb\r\r\nc"},
+      {"a\r\nb\rc", 5, 5, "a\r\nb\r\r\nc"}, {"a\rb", 3, 3, "a\rb\r"},
+      {"a\rb\n", 2, 2, "a\r\rb\n"},         {"a\nb\r", 4, 4, "a\nb\r\r\n"},
+      {"a\r\nb\nc", 0, 6, "\r\n"},          {"a\n\r\n", 2, 2, "a\n\n\r\n"},
+  };
+  for (const Enter& enter : enters) {
+    Document document = Document::from_bytes(Encoding::kUtf8, enter.bytes);
+    Editor editor(document);
+    (void)editor.replace(enter.begin, enter.end, typed_line_break(document, enter.begin, enter.end),
+                         EditKind::kTyping);
+    EXPECT_EQ(document.text(0, document.size_bytes()), enter.typed)
+        << ::testing::PrintToString(enter.bytes);
+  }
+}
+
+// Every Enter, wherever it goes and whatever it replaces in a text of CRs, LFs and letters, ends
+// the text before it in a line of its own and starts the text after it on a new one: the lines are
+// those of the two parts apart.
+TEST(EditorLineBreak, EnterAlwaysAddsOneLine) {
+  const char alphabet[] = {'a', '\r', '\n'};
+  for (std::size_t size = 0; size <= 4; ++size) {
+    std::size_t texts = 1;
+    for (std::size_t i = 0; i < size; ++i) {
+      texts *= 3;
+    }
+    for (std::size_t code = 0; code < texts; ++code) {
+      std::string bytes;
+      for (std::size_t i = 0, rest = code; i < size; ++i, rest /= 3) {
+        bytes += alphabet[rest % 3];
+      }
+      for (std::size_t begin = 0; begin <= size; ++begin) {
+        for (std::size_t end = begin; end <= size; ++end) {
+          Document document = Document::from_bytes(Encoding::kUtf8, bytes);
+          if (!document.is_char_boundary(begin) || !document.is_char_boundary(end)) {
+            continue;  // inside a CRLF
+          }
+          const std::size_t apart =
+              Document::from_bytes(Encoding::kUtf8, bytes.substr(0, begin)).line_count() +
+              Document::from_bytes(Encoding::kUtf8, bytes.substr(end)).line_count();
+          Editor editor(document);
+          (void)editor.replace(begin, end, typed_line_break(document, begin, end),
+                               EditKind::kTyping);
+          EXPECT_EQ(document.line_count(), apart)
+              << ::testing::PrintToString(bytes) << " [" << begin << ", " << end << ")";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace filemap::editing

@@ -239,7 +239,8 @@ void require(const std::string& fault, int step) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input input(std::string_view(reinterpret_cast<const char*>(data), size));
   const Encoding encoding = input.byte() % 2 == 0 ? Encoding::kUtf8 : Encoding::kWindows1251;
-  const std::string initial = characters(input.take(input.byte()), encoding);
+  // Up to about 1 KiB: more than one group of the blocks in which line lookups count breaks.
+  const std::string initial = characters(input.take(std::size_t{input.byte()} * 4), encoding);
   Loader loader(encoding, input.byte() % 2 == 0 ? initial.size() : 0);
   for (std::string_view rest = initial; !rest.empty();) {
     const std::size_t block = 1 + input.byte() % 16;

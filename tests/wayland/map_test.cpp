@@ -56,6 +56,8 @@ TEST_F(WaylandMap, TheTextIsShownInEitherViewAndSavedByteForByte) {
 
     click(*form->Button5);
     click(*form->Button6);
+    // The own view's text is converted behind the first frame; the save waits for it.
+    ASSERT_TRUE(run_until([&] { return !form->Memo1->busy(); }));
     EXPECT_TRUE(message_boxes().empty());
     EXPECT_TRUE(read_file(path) == text.upper) << "the file differs from the memo's text";
 
