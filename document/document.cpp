@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "document/detail/state.h"
+#include "memory/available_memory.h"
 
 namespace filemap::document {
 
@@ -42,23 +43,98 @@ detail::Counts counts_before(const Tree& root, std::size_t byte, text::Encoding 
   return found.before + detail::count_prefix(*found.piece, byte - found.before.bytes, encoding);
 }
 
+// A node as the allocator holds it: the node, make_shared's counts beside it, malloc's header.
+constexpr std::size_t kNodeCost = sizeof(detail::Node) + 48;
+
+// How many nodes lie on the way from the root to the piece holding `byte` (< the tree's bytes).
+std::size_t path_length(const Tree& tree, std::size_t byte) {
+  std::size_t length = 0;
+  const detail::Node* node = tree.get();
+  while (node != nullptr) {
+    ++length;
+    const std::size_t left = detail::sum_of(node->left).bytes;
+    if (byte < left) {
+      node = node->left.get();
+      continue;
+    }
+    byte -= left;
+    if (byte < node->piece.counts.bytes) {
+      break;
+    }
+    byte -= node->piece.counts.bytes;
+    node = node->right.get();
+  }
+  return length;
+}
+
+// What a step that made `after` of the text before it holds beyond that text, without walking
+// what it left alone: the pieces over its changed stretch of `after` with their bytes (typed or
+// converted storage), and the paths to either end of the stretch, which splitting and joining
+// copied twice (once cutting the text apart, once putting it together).
+std::size_t step_cost(const Tree& after, std::size_t prefix, std::size_t suffix) {
+  const std::size_t size = bytes_of(after);
+  std::size_t pieces = 0;
+  std::size_t bytes = 0;
+  detail::for_each_view(after, prefix, size - suffix, [&](std::string_view piece) {
+    ++pieces;
+    bytes += piece.size();
+  });
+  std::size_t paths = 0;
+  if (prefix > 0) {
+    paths += path_length(after, prefix - 1);
+  }
+  if (suffix > 0) {
+    paths += path_length(after, size - suffix);
+  }
+  return (pieces + 2 * paths) * kNodeCost + bytes;
+}
+
 }  // namespace
 
 void Document::State::record(Tree after, std::size_t prefix, std::size_t suffix, Step step) {
+  const std::size_t cost = step_cost(after, prefix, suffix);
   if (step == Step::kMergeWithPrevious && done > 0 && done == history.size()) {
     detail::HistoryStep& last = history.back();
     last.after = after;
     last.prefix = std::min(last.prefix, prefix);
     last.suffix = std::min(last.suffix, suffix);
+    last.cost += cost;
   } else {
     if (history.capacity() == done) {
       history.reserve(2 * done + 8);
     }
+    for (auto redone = history.begin() + static_cast<std::ptrdiff_t>(done); redone != history.end();
+         ++redone) {
+      history_cost -= redone->cost;
+    }
     history.erase(history.begin() + static_cast<std::ptrdiff_t>(done), history.end());
-    history.push_back({root, after, prefix, suffix});
+    history.push_back({root, after, prefix, suffix, cost});
     ++done;
   }
+  history_cost += cost;
   root = std::move(after);
+  drop_oldest_past_limit();
+}
+
+// Down to seven eighths of the limit at once, so that the steps behind are moved up once in many
+// steps rather than on each. The step done last stays; a lowered limit takes redo steps too, the
+// farthest first, once no older step is left.
+void Document::State::drop_oldest_past_limit() {
+  if (history_cost <= history_limit) {
+    return;
+  }
+  const std::size_t target = history_limit - history_limit / 8;
+  std::size_t dropped = 0;
+  while (dropped + 1 < done && history_cost > target) {
+    history_cost -= history[dropped].cost;
+    ++dropped;
+  }
+  history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(dropped));
+  done -= dropped;
+  while (history.size() > std::max<std::size_t>(done, 1) && history_cost > target) {
+    history_cost -= history.back().cost;
+    history.pop_back();
+  }
 }
 
 Document::Document(text::Encoding encoding) : state_(std::make_unique<State>(encoding)) {}
@@ -258,6 +334,10 @@ bool Document::can_undo() const {
   return state_->done > 0;
 }
 
+std::size_t Document::undo_steps() const {
+  return state_->done;
+}
+
 bool Document::can_redo() const {
   return state_->done < state_->history.size();
 }
@@ -287,6 +367,17 @@ std::optional<Change> Document::redo() {
 void Document::clear_history() {
   state_->history.clear();
   state_->done = 0;
+  state_->history_cost = 0;
+}
+
+std::size_t Document::default_history_limit() {
+  constexpr std::size_t kFloor = std::size_t{64} << 20;
+  return std::max(kFloor, memory::physical_memory() / 16);
+}
+
+void Document::limit_history(std::size_t bytes) {
+  state_->history_limit = bytes;
+  state_->drop_oldest_past_limit();
 }
 
 }  // namespace filemap::document

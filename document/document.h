@@ -16,6 +16,10 @@
 //   neighbour into its change, so that the pair lands in one piece; the bytes are the same.
 // - history[0, done) can be undone and the rest redone; each step keeps whole trees, so an undo
 //   gives back the exact bytes, case conversions included.
+// - The steps kept cost at most the history's limit together, or are the newest step alone: each
+//   step is charged the tree nodes it made (the paths its edit copied and the pieces it brought)
+//   and the bytes of the pieces it brought, and the oldest go first. The memory a dropped step
+//   alone held goes back at once, since nothing but the history keeps earlier trees.
 #pragma once
 
 #include <cstddef>
@@ -98,9 +102,18 @@ class Document {
 
   [[nodiscard]] bool can_undo() const;
   [[nodiscard]] bool can_redo() const;
+  [[nodiscard]] std::size_t undo_steps() const;  // how far back undo reaches
   std::optional<Change> undo();
   std::optional<Change> redo();
   void clear_history();
+
+  // What the history may keep, in bytes. By default a sixteenth of the machine's physical memory
+  // and at least 64 MiB: the text itself and GTK's copy of what is shown come on top, and a few
+  // documents with their snapshots still leave most of the machine to the rest of the system,
+  // while 64 MiB still keeps some 15,000 scattered steps in a text of 16,000 pieces. A lower
+  // limit drops the oldest steps at once.
+  [[nodiscard]] static std::size_t default_history_limit();
+  void limit_history(std::size_t bytes);
 
  private:
   struct State;
