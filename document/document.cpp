@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -43,15 +44,16 @@ detail::Counts counts_before(const Tree& root, std::size_t byte, text::Encoding 
   return found.before + detail::count_prefix(*found.piece, byte - found.before.bytes, encoding);
 }
 
-// A node as the allocator holds it: the node, make_shared's counts beside it, malloc's header.
-constexpr std::size_t kNodeCost = sizeof(detail::Node) + 48;
+// A node as the allocator holds it: the node, make_shared's counts and vtable beside it, malloc's
+// header, rounded up to its 16 bytes.
+constexpr std::size_t kNodeCost = (sizeof(detail::Node) + 16 + 8 + 15) / 16 * 16;
 
-// How many nodes lie on the way from the root to the piece holding `byte` (< the tree's bytes).
-std::size_t path_length(const Tree& tree, std::size_t byte) {
-  std::size_t length = 0;
+// The nodes on the way from the root to the piece holding `byte` (< the tree's bytes).
+template <typename Take>
+void walk_path(const Tree& tree, std::size_t byte, Take take) {
   const detail::Node* node = tree.get();
   while (node != nullptr) {
-    ++length;
+    take(node);
     const std::size_t left = detail::sum_of(node->left).bytes;
     if (byte < left) {
       node = node->left.get();
@@ -59,18 +61,19 @@ std::size_t path_length(const Tree& tree, std::size_t byte) {
     }
     byte -= left;
     if (byte < node->piece.counts.bytes) {
-      break;
+      return;
     }
     byte -= node->piece.counts.bytes;
     node = node->right.get();
   }
-  return length;
 }
 
 // What a step that made `after` of the text before it holds beyond that text, without walking
-// what it left alone: the pieces over its changed stretch of `after` with their bytes (typed or
-// converted storage), and the paths to either end of the stretch, which splitting and joining
-// copied twice (once cutting the text apart, once putting it together).
+// what it left alone: its entry in the history, the pieces over its changed stretch of `after`
+// with their bytes (typed or converted storage), and the nodes on the ways from the root to
+// either end of the stretch, which the edit's splits and joins made anew (the nodes a split made
+// and the join did not keep are gone by now). Measured on 100,000 scattered one-character steps
+// in 1 GiB, the estimate is within a few percent of the anonymous memory they take.
 std::size_t step_cost(const Tree& after, std::size_t prefix, std::size_t suffix) {
   const std::size_t size = bytes_of(after);
   std::size_t pieces = 0;
@@ -79,14 +82,28 @@ std::size_t step_cost(const Tree& after, std::size_t prefix, std::size_t suffix)
     ++pieces;
     bytes += piece.size();
   });
-  std::size_t paths = 0;
+  // The two ways share their start: what the second walks of the first is counted once.
+  constexpr std::size_t kShared = 128;
+  std::array<const detail::Node*, kShared> first{};
+  std::size_t first_length = 0;
+  std::size_t path_nodes = 0;
   if (prefix > 0) {
-    paths += path_length(after, prefix - 1);
+    walk_path(after, prefix - 1, [&](const detail::Node* node) {
+      if (first_length < kShared) {
+        first[first_length++] = node;
+      }
+      ++path_nodes;
+    });
   }
   if (suffix > 0) {
-    paths += path_length(after, size - suffix);
+    std::size_t depth = 0;
+    walk_path(after, size - suffix, [&](const detail::Node* node) {
+      const bool shared = depth < first_length && first[depth] == node;
+      path_nodes += shared ? 0 : 1;
+      ++depth;
+    });
   }
-  return (pieces + 2 * paths) * kNodeCost + bytes;
+  return sizeof(detail::HistoryStep) + (pieces + path_nodes) * kNodeCost + bytes;
 }
 
 }  // namespace
