@@ -109,13 +109,15 @@ std::size_t step_cost(const Tree& after, std::size_t prefix, std::size_t suffix)
 }  // namespace
 
 void Document::State::record(Tree after, std::size_t prefix, std::size_t suffix, Step step) {
-  const std::size_t cost = step_cost(after, prefix, suffix);
   if (step == Step::kMergeWithPrevious && done > 0 && done == history.size()) {
+    // The texts between are gone: the step costs what its whole change keeps now.
     detail::HistoryStep& last = history.back();
     last.after = after;
     last.prefix = std::min(last.prefix, prefix);
     last.suffix = std::min(last.suffix, suffix);
-    last.cost += cost;
+    history_cost -= last.cost;
+    last.cost = step_cost(last.after, last.prefix, last.suffix);
+    history_cost += last.cost;
   } else {
     if (history.capacity() == done) {
       history.reserve(2 * done + 8);
@@ -125,10 +127,11 @@ void Document::State::record(Tree after, std::size_t prefix, std::size_t suffix,
       history_cost -= redone->cost;
     }
     history.erase(history.begin() + static_cast<std::ptrdiff_t>(done), history.end());
+    const std::size_t cost = step_cost(after, prefix, suffix);
     history.push_back({root, after, prefix, suffix, cost});
+    history_cost += cost;
     ++done;
   }
-  history_cost += cost;
   root = std::move(after);
   drop_oldest_past_limit();
 }

@@ -25,7 +25,7 @@ std::string long_text() {
   return text;
 }
 
-enum class Edit { kScatteredTyping, kScatteredErasing, kPasting, kCaseConversion };
+enum class Edit { kScatteredTyping, kTypingInGroups, kScatteredErasing, kPasting, kCaseConversion };
 
 struct LimitCase {
   const char* name;
@@ -36,6 +36,8 @@ struct LimitCase {
 
 const LimitCase kLimitCases[] = {
     {"scattered typing", Edit::kScatteredTyping, std::size_t{64} << 10, 400},
+    {"words typed a character at a time, each word one step", Edit::kTypingInGroups,
+     std::size_t{64} << 10, 200},
     {"scattered erasing", Edit::kScatteredErasing, std::size_t{64} << 10, 400},
     {"pastes, whose bytes count", Edit::kPasting, std::size_t{1} << 20, 12},
     {"case conversions of the whole text", Edit::kCaseConversion, std::size_t{3} << 20, 8},
@@ -69,6 +71,17 @@ TEST_P(HistoryLimit, DropsTheOldestStepsAndUndoesAndRedoesTheKeptOnesExactly) {
         (void)document.insert(at, "ж");
         next.insert(at, "ж");
         break;
+      case Edit::kTypingInGroups:
+        (void)document.insert(at, "с");
+        next.insert(at, "с");
+        model.edit(std::move(next), Step::kNew);
+        for (std::size_t k = 1; k < 8; ++k) {
+          (void)document.insert(at + 2 * k, "л", Step::kMergeWithPrevious);
+          next = model.text();
+          next.insert(at + 2 * k, "л");
+          model.edit(std::move(next), Step::kMergeWithPrevious);
+        }
+        continue;
       case Edit::kScatteredErasing: {
         const std::size_t end = testing::boundary_from(text, at + 1, Encoding::kUtf8);
         (void)document.erase(at, end);
