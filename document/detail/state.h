@@ -44,7 +44,7 @@ struct Document::State {
 
   // A new step unless the caller asks to merge and the previous step is the one just done. Makes
   // `after` the text; nothing changes when it throws. Then the oldest steps go while the kept
-  // ones cost more than history_limit; the newest is always kept.
+  // ones cost more than history_limit; the step done last always stays.
   void record(detail::Tree after, std::size_t prefix, std::size_t suffix, Step step);
   void drop_oldest_past_limit();
 
