@@ -144,7 +144,7 @@ void Document::append(Document rest) {
         (after_joins && step.prefix == after->sum.bytes)) {
       --prefix;
     }
-    history.push_back({join(before), join(after), prefix, suffix});
+    history.push_back({join(before), join(after), prefix, suffix, step.cost});
   }
   Tree root = join(recounted(state, state.root));
 

@@ -1,10 +1,12 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
 #include "document/detail/state.h"
+#include "memory/available_memory.h"
 
 namespace filemap::document {
 
@@ -42,23 +44,117 @@ detail::Counts counts_before(const Tree& root, std::size_t byte, text::Encoding 
   return found.before + detail::count_prefix(*found.piece, byte - found.before.bytes, encoding);
 }
 
+// A node as the allocator holds it: the node, make_shared's counts and vtable beside it, malloc's
+// header, rounded up to its 16 bytes.
+constexpr std::size_t kNodeCost = (sizeof(detail::Node) + 16 + 8 + 15) / 16 * 16;
+
+// The nodes on the way from the root to the piece holding `byte` (< the tree's bytes).
+template <typename Take>
+void walk_path(const Tree& tree, std::size_t byte, Take take) {
+  const detail::Node* node = tree.get();
+  while (node != nullptr) {
+    take(node);
+    const std::size_t left = detail::sum_of(node->left).bytes;
+    if (byte < left) {
+      node = node->left.get();
+      continue;
+    }
+    byte -= left;
+    if (byte < node->piece.counts.bytes) {
+      return;
+    }
+    byte -= node->piece.counts.bytes;
+    node = node->right.get();
+  }
+}
+
+// What a step that made `after` of the text before it holds beyond that text, without walking
+// what it left alone: its entry in the history, the pieces over its changed stretch of `after`
+// with their bytes (typed or converted storage), and the nodes on the ways from the root to
+// either end of the stretch, which the edit's splits and joins made anew (the nodes a split made
+// and the join did not keep are gone by now). Measured on 100,000 scattered one-character steps
+// in 1 GiB, the estimate is within a few percent of the anonymous memory they take.
+std::size_t step_cost(const Tree& after, std::size_t prefix, std::size_t suffix) {
+  const std::size_t size = bytes_of(after);
+  std::size_t pieces = 0;
+  std::size_t bytes = 0;
+  detail::for_each_view(after, prefix, size - suffix, [&](std::string_view piece) {
+    ++pieces;
+    bytes += piece.size();
+  });
+  // The two ways share their start: what the second walks of the first is counted once.
+  constexpr std::size_t kShared = 128;
+  std::array<const detail::Node*, kShared> first{};
+  std::size_t first_length = 0;
+  std::size_t path_nodes = 0;
+  if (prefix > 0) {
+    walk_path(after, prefix - 1, [&](const detail::Node* node) {
+      if (first_length < kShared) {
+        first[first_length++] = node;
+      }
+      ++path_nodes;
+    });
+  }
+  if (suffix > 0) {
+    std::size_t depth = 0;
+    walk_path(after, size - suffix, [&](const detail::Node* node) {
+      const bool shared = depth < first_length && first[depth] == node;
+      path_nodes += shared ? 0 : 1;
+      ++depth;
+    });
+  }
+  return sizeof(detail::HistoryStep) + (pieces + path_nodes) * kNodeCost + bytes;
+}
+
 }  // namespace
 
 void Document::State::record(Tree after, std::size_t prefix, std::size_t suffix, Step step) {
   if (step == Step::kMergeWithPrevious && done > 0 && done == history.size()) {
+    // The texts between are gone: the step costs what its whole change keeps now.
     detail::HistoryStep& last = history.back();
     last.after = after;
     last.prefix = std::min(last.prefix, prefix);
     last.suffix = std::min(last.suffix, suffix);
+    history_cost -= last.cost;
+    last.cost = step_cost(last.after, last.prefix, last.suffix);
+    history_cost += last.cost;
   } else {
     if (history.capacity() == done) {
       history.reserve(2 * done + 8);
     }
+    for (auto redone = history.begin() + static_cast<std::ptrdiff_t>(done); redone != history.end();
+         ++redone) {
+      history_cost -= redone->cost;
+    }
     history.erase(history.begin() + static_cast<std::ptrdiff_t>(done), history.end());
-    history.push_back({root, after, prefix, suffix});
+    const std::size_t cost = step_cost(after, prefix, suffix);
+    history.push_back({root, after, prefix, suffix, cost});
+    history_cost += cost;
     ++done;
   }
   root = std::move(after);
+  drop_oldest_past_limit();
+}
+
+// Down to seven eighths of the limit at once, so that the steps behind are moved up once in many
+// steps rather than on each. The step done last stays; a lowered limit takes redo steps too, the
+// farthest first, once no older step is left.
+void Document::State::drop_oldest_past_limit() {
+  if (history_cost <= history_limit) {
+    return;
+  }
+  const std::size_t target = history_limit - history_limit / 8;
+  std::size_t dropped = 0;
+  while (dropped + 1 < done && history_cost > target) {
+    history_cost -= history[dropped].cost;
+    ++dropped;
+  }
+  history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(dropped));
+  done -= dropped;
+  while (history.size() > std::max<std::size_t>(done, 1) && history_cost > target) {
+    history_cost -= history.back().cost;
+    history.pop_back();
+  }
 }
 
 Document::Document(text::Encoding encoding) : state_(std::make_unique<State>(encoding)) {}
@@ -258,6 +354,10 @@ bool Document::can_undo() const {
   return state_->done > 0;
 }
 
+std::size_t Document::undo_steps() const {
+  return state_->done;
+}
+
 bool Document::can_redo() const {
   return state_->done < state_->history.size();
 }
@@ -287,6 +387,17 @@ std::optional<Change> Document::redo() {
 void Document::clear_history() {
   state_->history.clear();
   state_->done = 0;
+  state_->history_cost = 0;
+}
+
+std::size_t Document::default_history_limit() {
+  constexpr std::size_t kFloor = std::size_t{64} << 20;
+  return std::max(kFloor, memory::physical_memory() / 16);
+}
+
+void Document::limit_history(std::size_t bytes) {
+  state_->history_limit = bytes;
+  state_->drop_oldest_past_limit();
 }
 
 }  // namespace filemap::document

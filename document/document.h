@@ -16,6 +16,10 @@
 //   neighbour into its change, so that the pair lands in one piece; the bytes are the same.
 // - history[0, done) can be undone and the rest redone; each step keeps whole trees, so an undo
 //   gives back the exact bytes, case conversions included.
+// - The steps kept cost at most the history's limit together, or are the newest step alone: each
+//   step is charged the tree nodes it made (the paths its edit copied and the pieces it brought)
+//   and the bytes of the pieces it brought, and the oldest go first. What a dropped step alone
+//   held goes back at once: a snapshot keeps only the text it was taken of.
 #pragma once
 
 #include <cstddef>
@@ -93,14 +97,24 @@ class Document {
   void append(Document rest);
   // Whether an edit (insert, erase's join, replace, case conversion) ever brought a byte above
   // 0x7F into the text or history since the document was made (from_bytes, a Loader, or empty);
-  // a case conversion brings the whole of each piece it writes anew.
+  // a case conversion brings the whole of each piece it writes anew. It stays so once that step
+  // has left the history.
   [[nodiscard]] bool edited_beyond_ascii() const;
 
   [[nodiscard]] bool can_undo() const;
   [[nodiscard]] bool can_redo() const;
+  [[nodiscard]] std::size_t undo_steps() const;  // how far back undo reaches
   std::optional<Change> undo();
   std::optional<Change> redo();
   void clear_history();
+
+  // What the history may keep, in bytes. By default a sixteenth of the machine's physical memory
+  // and at least 64 MiB: the text itself and GTK's copy of what is shown come on top, and a few
+  // documents with their snapshots still leave most of the machine to the rest of the system,
+  // while 64 MiB still keeps some 13,000 scattered steps in a 1 GiB text. A lower
+  // limit drops the oldest steps at once.
+  [[nodiscard]] static std::size_t default_history_limit();
+  void limit_history(std::size_t bytes);
 
  private:
   struct State;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "memory/available_memory.h"
 #include "text/line_breaks.h"
 
 #if defined(__SSE2__)
@@ -91,6 +92,7 @@ Chunk::Chunk(std::size_t capacity) : capacity_(capacity) {
     }
     return;
   }
+  memory::ensure_available(capacity);  // refused before a page is touched, not by the OOM killer
   const std::size_t rounded = (capacity + kHugePage - 1) & ~(kHugePage - 1);
   // One huge page more than needed, so that an aligned stretch can be kept.
   void* const mapping = ::mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "memory/available_memory.h"
+
 namespace filemap::memo {
 namespace {
 
@@ -41,6 +43,9 @@ void ensure_room_to_show(std::size_t text_bytes) {
   }
   if (text_bytes != 0) {
     ensure_free(text_bytes * kShowFactor);
+    // GLib's allocations are granted beyond what the machine has too, and then the OOM killer
+    // ends the program where GTK first touches them.
+    memory::ensure_available(text_bytes * kShowFactor);
   }
 }
 

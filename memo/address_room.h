@@ -2,7 +2,8 @@
 // it makes the GL context of a new window (it writes through the null pointer), so the memo hands
 // a text to GTK, and takes a text of its own, only when the address space that takes is free and
 // room for a window is left after it; otherwise it throws std::bad_alloc, which the click
-// dispatch shows as "Out of memory." in a window of its own, and nothing changes.
+// dispatch shows as "Out of memory." in a window of its own, and nothing changes. What GTK takes
+// must also be memory the machine can back (memory/available_memory.h).
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "memory/available_memory.h"
+
 namespace filemap::memory {
 
 void advise_huge_pages(void* start, std::size_t n) {
@@ -17,6 +19,7 @@ void advise_huge_pages(void* start, std::size_t n) {
 }
 
 void reserve_in_huge_pages(std::string& text, std::size_t n) {
+  ensure_available(n);
   text.reserve(n);
   advise_huge_pages(text.data(), n);
 }

@@ -16,7 +16,8 @@ inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // else changes.
 void advise_huge_pages(void* start, std::size_t n);
 
-// Reserves exactly n bytes, so advised.
+// Reserves exactly n bytes, so advised; std::bad_alloc, before any page is touched, when the
+// machine cannot back them (memory/available_memory.h).
 void reserve_in_huge_pages(std::string& text, std::size_t n);
 
 // A copy made the same way.

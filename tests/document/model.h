@@ -41,15 +41,24 @@ class Model {
   // Whether an edit brought a byte above 0x7F that was not there before: the document must say
   // so too (it may say so of more, as it tells by piece).
   [[nodiscard]] bool brought_beyond_ascii() const { return brought_beyond_ascii_; }
+  // The document's history has a limit and the model's has none: a model that follows a
+  // document forgets, after each edit (made on the document first), the oldest states the
+  // document no longer reaches, and what it keeps must be what the document undoes to.
+  void follow(const Document& document) { followed_ = &document; }
   void edit(std::string next, Step step) {
     brought_beyond_ascii_ = brought_beyond_ascii_ || brings_beyond_ascii(text(), next);
     if (step == Step::kMergeWithPrevious && at_ > 0 && at_ + 1 == states_.size()) {
       states_[at_] = std::move(next);
-      return;
+    } else {
+      states_.resize(at_ + 1);
+      states_.push_back(std::move(next));
+      ++at_;
     }
-    states_.resize(at_ + 1);
-    states_.push_back(std::move(next));
-    ++at_;
+    if (followed_ != nullptr && followed_->undo_steps() < at_) {
+      const std::size_t forgotten = at_ - followed_->undo_steps();
+      states_.erase(states_.begin(), states_.begin() + static_cast<std::ptrdiff_t>(forgotten));
+      at_ -= forgotten;
+    }
   }
   [[nodiscard]] bool can_undo() const { return at_ > 0; }
   [[nodiscard]] bool can_redo() const { return at_ + 1 < states_.size(); }
@@ -95,6 +104,7 @@ class Model {
   std::vector<std::string> states_;
   std::size_t at_ = 0;
   bool brought_beyond_ascii_ = false;
+  const Document* followed_ = nullptr;
 };
 
 // What differs between the document and the model, or an empty string when nothing does. Probes

@@ -249,7 +249,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(part.size());
   }
   Document document = loader.finish();
+  // A history limit of at most 16 KiB, so that the oldest steps go often (a few dozen nodes).
+  document.limit_history(std::size_t{input.byte()} << 6);
   Model model(initial);
+  model.follow(document);
   Editor editor(document);
   // Made again when an append changes the document's encoding.
   std::optional<EditorModel> editor_model;
