@@ -31,8 +31,10 @@ TEST_F(MachineShortOfMemory, AFileItCannotHoldIsOutOfMemoryAndTheTextStays) {
   {
     const memory::AvailableMemoryForTests told(memory::kAvailableMargin + 4 * kMiB);
     click(*form->Button4);
-    expect_box("Out of memory.", kErrorIcon);
+    // A text this long is read in part, its rest on another thread after the first frame.
+    ASSERT_TRUE(run_until([] { return !message_boxes().empty(); }));
   }
+  expect_box("Out of memory.", kErrorIcon);
   EXPECT_EQ(memo_text(), "before");
 }
 

@@ -64,6 +64,8 @@ class ViewSwitch : public FormTest {
     for (Gtk::Button* button : {form->Button2, form->Button3, form->Button4}) {
       click_at(*form, *button, {10, 10});
     }
+    // A text of 4 MiB and more comes in part first.
+    ASSERT_TRUE(run_until([this] { return !form->Memo1->busy(); }));
     ASSERT_TRUE(settle_frames());
   }
 
