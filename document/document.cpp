@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "document/detail/state.h"
@@ -142,18 +143,17 @@ bool Document::is_char_boundary(std::size_t byte) const {
 
 void Document::read(std::size_t begin, std::size_t end, char* out) const {
   check_range(begin, end, size_bytes());
-  detail::for_each_view(state_->root, begin, end, [&out](std::string_view bytes) {
-    std::memcpy(out, bytes.data(), bytes.size());
-    out += bytes.size();
-  });
+  detail::for_each_part(state_->root, begin, end,
+                        [&](const Piece& piece, std::size_t from, std::size_t to) {
+                          detail::read_part(piece, from, to, out, state_->encoding);
+                          out += to - from;
+                        });
 }
 
 std::string Document::text(std::size_t begin, std::size_t end) const {
   check_range(begin, end, size_bytes());
-  std::string out;
-  out.reserve(end - begin);
-  detail::for_each_view(state_->root, begin, end,
-                        [&out](std::string_view bytes) { out.append(bytes); });
+  std::string out(end - begin, '\0');
+  read(begin, end, out.data());
   return out;
 }
 
@@ -161,21 +161,36 @@ void Document::for_each_piece(std::size_t begin, std::size_t end,
                               const std::function<void(std::string_view)>& take) const {
   check_range(begin, end, size_bytes());
   // Pieces that lie one after another in storage, as a loaded file's do, go out as one run, so
-  // that a save of an unedited text is a few large writes.
+  // that a save of an unedited text is a few large writes. A cased piece is read into room of
+  // its own size, used again for the next one.
   std::string_view run;
-  detail::for_each_view(state_->root, begin, end, [&](std::string_view piece) {
-    if (!run.empty() && run.data() + run.size() == piece.data()) {
-      run = {run.data(), run.size() + piece.size()};
-      return;
-    }
+  std::unique_ptr<char[]> room;
+  const auto flush = [&] {
     if (!run.empty()) {
       take(run);
     }
-    run = piece;
-  });
-  if (!run.empty()) {
-    take(run);
-  }
+    run = {};
+  };
+  detail::for_each_part(state_->root, begin, end,
+                        [&](const Piece& piece, std::size_t from, std::size_t to) {
+                          if (piece.casing != detail::Casing::kStored) {
+                            flush();
+                            if (!room) {
+                              room = std::make_unique_for_overwrite<char[]>(detail::kMaxPiece);
+                            }
+                            detail::read_part(piece, from, to, room.get(), state_->encoding);
+                            take({room.get(), to - from});
+                            return;
+                          }
+                          const std::string_view bytes = piece.view().substr(from, to - from);
+                          if (!run.empty() && run.data() + run.size() == bytes.data()) {
+                            run = {run.data(), run.size() + bytes.size()};
+                            return;
+                          }
+                          flush();
+                          run = bytes;
+                        });
+  flush();
 }
 
 Change Document::insert(std::size_t at, std::string_view bytes, Step step) {
@@ -235,7 +250,8 @@ Change Document::replace(std::size_t begin, std::size_t end, std::string_view by
   // Typing: a piece that goes on from the bytes of the one before it grows instead.
   if (pieces.size() == 1) {
     const Piece* last = detail::last_piece(before);
-    if (last != nullptr && last->chunk == pieces.front().chunk &&
+    if (last != nullptr && last->casing == detail::Casing::kStored &&
+        last->chunk == pieces.front().chunk &&
         last->data + last->counts.bytes == pieces.front().data &&
         last->counts.bytes + pieces.front().counts.bytes <= detail::kMaxPiece) {
       Piece grown{last->chunk, last->data, last->counts + pieces.front().counts};

@@ -21,6 +21,15 @@ void convert_bytes(std::string& bytes, Encoding encoding, Case to) {
   }
 }
 
+void convert_in_place(char* bytes, std::size_t size, Encoding encoding, Case to) {
+  auto* const p = reinterpret_cast<unsigned char*>(bytes);
+  if (encoding == Encoding::kWindows1251) {
+    windows1251::convert_case(p, size, to);
+  } else {
+    (void)utf8::convert_case(p, size, to, Encoding::kUtf8);
+  }
+}
+
 bool is_continuation(char b) {
   return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
 }
@@ -78,6 +87,14 @@ bool to_upper_copy(std::string_view from, char* to, Encoding encoding) {
 
 bool to_lower_copy(std::string_view from, char* to, Encoding encoding) {
   return convert_copy(from, to, encoding, Case::kLower);
+}
+
+void to_upper_in_place(char* bytes, std::size_t size, Encoding encoding) {
+  convert_in_place(bytes, size, encoding, Case::kUpper);
+}
+
+void to_lower_in_place(char* bytes, std::size_t size, Encoding encoding) {
+  convert_in_place(bytes, size, encoding, Case::kLower);
 }
 
 }  // namespace filemap::text
