@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 #include "document/detail/state.h"
@@ -155,42 +154,6 @@ std::string Document::text(std::size_t begin, std::size_t end) const {
   std::string out(end - begin, '\0');
   read(begin, end, out.data());
   return out;
-}
-
-void Document::for_each_piece(std::size_t begin, std::size_t end,
-                              const std::function<void(std::string_view)>& take) const {
-  check_range(begin, end, size_bytes());
-  // Pieces that lie one after another in storage, as a loaded file's do, go out as one run, so
-  // that a save of an unedited text is a few large writes. A cased piece is read into room of
-  // its own size, used again for the next one.
-  std::string_view run;
-  std::unique_ptr<char[]> room;
-  const auto flush = [&] {
-    if (!run.empty()) {
-      take(run);
-    }
-    run = {};
-  };
-  detail::for_each_part(state_->root, begin, end,
-                        [&](const Piece& piece, std::size_t from, std::size_t to) {
-                          if (piece.casing != detail::Casing::kStored) {
-                            flush();
-                            if (!room) {
-                              room = std::make_unique_for_overwrite<char[]>(detail::kMaxPiece);
-                            }
-                            detail::read_part(piece, from, to, room.get(), state_->encoding);
-                            take({room.get(), to - from});
-                            return;
-                          }
-                          const std::string_view bytes = piece.view().substr(from, to - from);
-                          if (!run.empty() && run.data() + run.size() == bytes.data()) {
-                            run = {run.data(), run.size() + bytes.size()};
-                            return;
-                          }
-                          flush();
-                          run = bytes;
-                        });
-  flush();
 }
 
 Change Document::insert(std::size_t at, std::string_view bytes, Step step) {

@@ -73,8 +73,9 @@ class Document {
   void read(std::size_t begin, std::size_t end, char* out) const;
   [[nodiscard]] std::string text(std::size_t begin, std::size_t end) const;
   // The text of [begin, end) in order, as runs of the store's own memory (no copy), but a piece
-  // under a case conversion is read into room of at most 64 KiB that the next such piece uses
-  // again: a run lasts until take returns.
+  // under a case conversion is read converted into room of the document's (a piece's size, or
+  // for a long stretch of them 4 MiB batches converted by several threads while the caller takes
+  // the batch before): a run lasts until take returns. take runs on the caller's thread.
   void for_each_piece(std::size_t begin, std::size_t end,
                       const std::function<void(std::string_view)>& take) const;
 

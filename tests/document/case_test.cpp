@@ -260,6 +260,47 @@ TEST(DocumentCase, EditedBeyondAsciiTellsWhetherAConvertedPieceHoldsAByteAboveAs
   EXPECT_FALSE(apart.edited_beyond_ascii()) << "only the first piece changes";
 }
 
+// A long converted text goes out in batches converted by several threads while the one before
+// is taken: the runs are the converted bytes in order, around a typed piece that reads as typed,
+// and a take that throws ends the reading with its exception.
+TEST(DocumentCase, ALongConvertedTextIsReadOutInOrderInBatches) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  std::string original;
+  while (original.size() < 20 * kMiB) {
+    original += "Жук и ёж, Zebra ς.\r\n";
+  }
+  Document document = Document::from_bytes(Encoding::kUtf8, original);
+  ASSERT_TRUE(document.to_upper());
+  ASSERT_TRUE(document.to_lower());
+  std::string expected =
+      converted(converted(original, true, Encoding::kUtf8), false, Encoding::kUtf8);
+  const std::size_t typed_at = document.byte_of_line_start(document.line_count() / 2);
+  (void)document.insert(typed_at, "TYPED ё");
+  expected.insert(typed_at, "TYPED ё");
+  for (const auto& [begin, end] :
+       {std::pair{std::size_t{0}, expected.size()}, std::pair{std::size_t{3}, expected.size() - 5},
+        std::pair{typed_at + 2, typed_at + 3 * kMiB + 1}}) {
+    SCOPED_TRACE(::testing::Message() << begin << ".." << end);
+    std::string read;
+    std::size_t longest = 0;
+    document.for_each_piece(begin, end, [&](std::string_view run) {
+      read += run;
+      longest = std::max(longest, run.size());
+    });
+    EXPECT_TRUE(read == expected.substr(begin, end - begin));
+    EXPECT_LE(longest, 4 * kMiB);
+  }
+  int taken = 0;
+  EXPECT_THROW(document.for_each_piece(0, document.size_bytes(),
+                                       [&](std::string_view) {
+                                         if (++taken == 2) {
+                                           throw std::runtime_error("the reader gives up");
+                                         }
+                                       }),
+               std::runtime_error);
+  EXPECT_EQ(taken, 2);
+}
+
 // A converted first part of ASCII reads the same as windows-1251 when the rest makes the text
 // so; one that a conversion covered beyond ASCII cannot, and the rest is refused.
 TEST(DocumentCase, AConvertedFirstPartTakesAWindows1251RestOnlyWhenItIsAscii) {
