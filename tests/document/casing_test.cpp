@@ -93,6 +93,16 @@ std::vector<std::string> scalar_values() {
   return all;
 }
 
+// Every byte, each as its own string.
+std::vector<std::string> every_byte() {
+  std::vector<std::string> all;
+  all.reserve(256);
+  for (int b = 0; b < 256; ++b) {
+    all.emplace_back(1, static_cast<char>(b));
+  }
+  return all;
+}
+
 // The values one after another, and each among Cyrillic and Latin letters, so that the kernels'
 // block paths meet every value at every place in a block.
 std::vector<std::string> contexts(const std::vector<std::string>& values, Encoding encoding) {
@@ -112,10 +122,7 @@ std::vector<std::string> contexts(const std::vector<std::string>& values, Encodi
 }
 
 TEST(Casing, OneMoreConversionReadsAsThenSaysForEveryCharacterAlone) {
-  std::vector<std::string> bytes;
-  for (int b = 0; b < 256; ++b) {
-    bytes.emplace_back(1, static_cast<char>(b));
-  }
+  const std::vector<std::string> bytes = every_byte();
   for (const auto& [encoding, values] :
        {std::pair{Encoding::kWindows1251, bytes}, std::pair{Encoding::kUtf8, scalar_values()}}) {
     std::size_t wrong = 0;
@@ -131,10 +138,7 @@ TEST(Casing, OneMoreConversionReadsAsThenSaysForEveryCharacterAlone) {
 }
 
 TEST(Casing, OneMoreConversionReadsAsThenSaysAmongOtherCharacters) {
-  std::vector<std::string> bytes;
-  for (int b = 0; b < 256; ++b) {
-    bytes.emplace_back(1, static_cast<char>(b));
-  }
+  const std::vector<std::string> bytes = every_byte();
   for (const auto& [encoding, values] :
        {std::pair{Encoding::kWindows1251, bytes}, std::pair{Encoding::kUtf8, scalar_values()}}) {
     for (const std::string& context : contexts(values, encoding)) {
