@@ -27,12 +27,10 @@ void read_through(Casing casing, std::string_view from, char* to, text::Encoding
       (void)text::to_lower_copy(from, to, encoding);
       return;
     case Casing::kLowerAfterUpper:
-      (void)text::to_upper_copy(from, to, encoding);
-      text::to_lower_in_place(to, from.size(), encoding);
+      (void)text::to_lower_after_upper_copy(from, to, encoding);
       return;
     case Casing::kUpperAfterLower:
-      (void)text::to_lower_copy(from, to, encoding);
-      text::to_upper_in_place(to, from.size(), encoding);
+      (void)text::to_upper_after_lower_copy(from, to, encoding);
       return;
   }
 }

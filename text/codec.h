@@ -41,9 +41,10 @@ void reserve_decoded(std::string& utf8, std::size_t length);
 // straight into new storage. True when `to` differs from `from`.
 [[nodiscard]] bool to_upper_copy(std::string_view from, char* to, Encoding encoding);
 [[nodiscard]] bool to_lower_copy(std::string_view from, char* to, Encoding encoding);
-// The same conversion in place, over `size` bytes of whole characters: the second of two
-// conversions laid over the same bytes.
-void to_upper_in_place(char* bytes, std::size_t size, Encoding encoding);
-void to_lower_in_place(char* bytes, std::size_t size, Encoding encoding);
+// Two conversions in one pass: the same as to_upper_copy then to_lower_copy of its result (or the
+// other way round), which is not always the last alone (Greek final sigma: upper gives capital
+// sigma, whose lower is the other sigma).
+[[nodiscard]] bool to_lower_after_upper_copy(std::string_view from, char* to, Encoding encoding);
+[[nodiscard]] bool to_upper_after_lower_copy(std::string_view from, char* to, Encoding encoding);
 
 }  // namespace filemap::text
