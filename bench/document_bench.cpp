@@ -1,16 +1,13 @@
 // The memo's store at the sizes the window must take: filling it block by block, case
-// conversion (at once and in two steps), reading it out for a save, and edits and lookups deep
-// inside 1 GiB.
-#include <atomic>
+// conversion, reading it out for a save, and edits and lookups deep inside 1 GiB. The case
+// buttons at 1 GiB, with the memory they keep and a save after them, are case_bench's.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <random>
 #include <tuple>
 #include <vector>
 
-#include "document/case_conversion.h"
 #include "document/document.h"
 #include "editing/segments.h"
 #include "support/support.h"
@@ -20,7 +17,6 @@
 namespace filemap::bench {
 namespace {
 
-using document::CaseConversion;
 using document::Document;
 using document::Loader;
 using text::Encoding;
@@ -50,8 +46,8 @@ void build_from_blocks(benchmark::State& state, const std::string& bytes, Encodi
   }
 }
 
-// Upper, then lower, then upper: every pass changes letters; the step before is let go untimed,
-// as only one conversion's old text is kept beside the new one.
+// Upper, then lower, then upper: every pass changes letters, and lays the conversion over every
+// piece; the step before is let go untimed.
 void convert_case(benchmark::State& state, const std::string& bytes, Encoding encoding) {
   Document document = load(bytes, encoding);
   bool upper = true;
@@ -64,73 +60,6 @@ void convert_case(benchmark::State& state, const std::string& bytes, Encoding en
     state.PauseTiming();
     document.clear_history();
     upper = !upper;
-    state.ResumeTiming();
-  }
-}
-
-// A screen of text in the middle of the document, straddling a cut between two loaded pieces.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
-constexpr std::size_t kScreen = std::size_t{16} << 10;
-std::size_t screen_begin(std::size_t size) {
-  return size / 2 / kPiece * kPiece - kScreen / 2;
-}
-
-// The first step of a two-step conversion: the screen's pieces converted and shown; then the
-// conversion is abandoned, which only puts the old tree back.
-void two_step_first(benchmark::State& state, const std::string& bytes, Encoding encoding) {
-  Document document = load(bytes, encoding);
-  const std::size_t begin = screen_begin(bytes.size());
-  for (auto _ : state) {
-    const CaseConversion conversion(document, true, begin, begin + kScreen);
-    benchmark::DoNotOptimize(conversion.shown());
-  }
-}
-
-// Its floor: the kernel converting the two pieces' bytes (whole lines of them) into memory taken
-// fresh, as the first step's converted chunk is.
-void convert_two_pieces(benchmark::State& state, const std::string& bytes, Encoding encoding) {
-  const std::size_t from = bytes.rfind('\n', screen_begin(bytes.size()) - kPiece) + 1;
-  const std::size_t to = bytes.rfind('\n', from + 2 * kPiece) + 1;
-  const std::string_view pieces = std::string_view(bytes).substr(from, to - from);
-  for (auto _ : state) {
-    const std::unique_ptr<char[]> out(new char[pieces.size()]);
-    benchmark::DoNotOptimize(text::to_upper_copy(pieces, out.get(), encoding));
-    benchmark::ClobberMemory();
-  }
-}
-
-// The second step, run and finish on this thread (run spreads over its helpers), after a first
-// step made untimed; upper and lower by turns, the old text let go untimed as in convert_case.
-// One conversion goes before the timed ones: the first after a load takes memory the system has
-// not handed out for a while, which on a VM that gives freed memory back to its host costs more
-// than the conversion; the floors' buffers come from memory just freed, and so do ours.
-void two_step_rest(benchmark::State& state, const std::string& bytes, Encoding encoding) {
-  Document document = load(bytes, encoding);
-  const std::size_t begin = screen_begin(bytes.size());
-  const std::atomic<bool> stop{false};
-  bool upper = true;
-  const auto convert = [&] {
-    CaseConversion conversion(document, upper, begin, begin + kScreen);
-    return conversion.run(stop) && conversion.finish();
-  };
-  const auto let_go = [&] {
-    document.clear_history();
-    upper = !upper;
-  };
-  (void)convert();
-  let_go();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::optional<CaseConversion> conversion;
-    conversion.emplace(document, upper, begin, begin + kScreen);
-    state.ResumeTiming();
-    if (!conversion->run(stop) || !conversion->finish()) {
-      state.SkipWithError("nothing converted");
-      break;
-    }
-    state.PauseTiming();
-    conversion.reset();
-    let_go();
     state.ResumeTiming();
   }
 }
@@ -288,26 +217,10 @@ int main(int argc, char** argv) {
         [text](benchmark::State& s) { copy_to_fresh(s, *text, Pages::kHuge); });
     add(group + "kernel-in-place",
         [text, letters](benchmark::State& s) { kernel_in_place(s, *text, letters); });
-    add(group + "first-step",
-        [text, letters](benchmark::State& s) { two_step_first(s, *text, letters); });
-    add(group + "two-pieces",
-        [text, letters](benchmark::State& s) { convert_two_pieces(s, *text, letters); });
-    add(group + "run+finish",
-        [text, letters](benchmark::State& s) { two_step_rest(s, *text, letters); });
     const std::string size_name = std::to_string(case_size / kMiB) + " MiB";
     const std::string title = std::string("upper/lower case, ") + title_kind + ", " + size_name;
-    figures.push_back({title, group + "ours", {group + "memcpy", group + "memcpy+THP"}, 1.5});
+    figures.push_back({title, group + "ours", {group + "memcpy", group + "memcpy+THP"}, 0.3});
     figures.push_back({title, group + "ours", {group + "kernel-in-place"}, kNoTarget});
-    figures.push_back(
-        {std::string("case in two steps, the screen first, ") + title_kind + ", " + size_name,
-         group + "first-step",
-         {group + "two-pieces"},
-         1.5});
-    figures.push_back(
-        {std::string("case in two steps, the rest: run + finish, ") + title_kind + ", " + size_name,
-         group + "run+finish",
-         {group + "memcpy", group + "memcpy+THP"},
-         1.5});
   }
 
   const Document document_256m = load(lines_256m, Encoding::kUtf8);

@@ -68,19 +68,40 @@ void walk_path(const Tree& tree, std::size_t byte, Take take) {
   }
 }
 
+// The pieces holding bytes of [begin, end) in text order, `offset` being where the subtree
+// starts; their bytes are not read.
+template <typename Take>
+void for_each_piece_in(const detail::Node* node, std::size_t offset, std::size_t begin,
+                       std::size_t end, const Take& take) {
+  while (node != nullptr && offset < end) {
+    const std::size_t start = offset + detail::sum_of(node->left).bytes;
+    if (begin < start) {
+      for_each_piece_in(node->left.get(), offset, begin, end, take);
+    }
+    const std::size_t stop = start + node->piece.counts.bytes;
+    if (begin < stop && start < end) {
+      take(node->piece);
+    }
+    offset = stop;
+    node = node->right.get();
+  }
+}
+
 // What a step that made `after` of the text before it holds beyond that text, without walking
 // what it left alone: its entry in the history, the pieces over its changed stretch of `after`
-// with their bytes (typed or converted storage), and the nodes on the ways from the root to
-// either end of the stretch, which the edit's splits and joins made anew (the nodes a split made
-// and the join did not keep are gone by now). Measured on 100,000 scattered one-character steps
-// in 1 GiB, the estimate is within a few percent of the anonymous memory they take.
+// with the bytes of those whose storage is new (typed; a conversion keeps it), and the nodes on the
+// ways from the root to either end of the stretch, which the edit's splits and joins made anew (the
+// nodes a split made and the join did not keep are gone by now). Measured on 100,000 scattered
+// one-character steps in 1 GiB, the estimate is within a few percent of the anonymous memory they
+// take.
 std::size_t step_cost(const Tree& after, std::size_t prefix, std::size_t suffix) {
   const std::size_t size = bytes_of(after);
   std::size_t pieces = 0;
   std::size_t bytes = 0;
-  detail::for_each_view(after, prefix, size - suffix, [&](std::string_view piece) {
+  // A converted piece's storage is the one it had before: only its node is new.
+  for_each_piece_in(after.get(), 0, prefix, size - suffix, [&](const detail::Piece& piece) {
     ++pieces;
-    bytes += piece.size();
+    bytes += piece.casing == detail::Casing::kStored ? piece.counts.bytes : 0;
   });
   // The two ways share their start: what the second walks of the first is counted once.
   constexpr std::size_t kShared = 128;
@@ -238,40 +259,18 @@ bool Document::is_char_boundary(std::size_t byte) const {
 
 void Document::read(std::size_t begin, std::size_t end, char* out) const {
   check_range(begin, end, size_bytes());
-  detail::for_each_view(state_->root, begin, end, [&out](std::string_view bytes) {
-    std::memcpy(out, bytes.data(), bytes.size());
-    out += bytes.size();
-  });
+  detail::for_each_part(state_->root, begin, end,
+                        [&](const Piece& piece, std::size_t from, std::size_t to) {
+                          detail::read_part(piece, from, to, out, state_->encoding);
+                          out += to - from;
+                        });
 }
 
 std::string Document::text(std::size_t begin, std::size_t end) const {
   check_range(begin, end, size_bytes());
-  std::string out;
-  out.reserve(end - begin);
-  detail::for_each_view(state_->root, begin, end,
-                        [&out](std::string_view bytes) { out.append(bytes); });
+  std::string out(end - begin, '\0');
+  read(begin, end, out.data());
   return out;
-}
-
-void Document::for_each_piece(std::size_t begin, std::size_t end,
-                              const std::function<void(std::string_view)>& take) const {
-  check_range(begin, end, size_bytes());
-  // Pieces that lie one after another in storage, as a loaded file's do, go out as one run, so
-  // that a save of an unedited text is a few large writes.
-  std::string_view run;
-  detail::for_each_view(state_->root, begin, end, [&](std::string_view piece) {
-    if (!run.empty() && run.data() + run.size() == piece.data()) {
-      run = {run.data(), run.size() + piece.size()};
-      return;
-    }
-    if (!run.empty()) {
-      take(run);
-    }
-    run = piece;
-  });
-  if (!run.empty()) {
-    take(run);
-  }
 }
 
 Change Document::insert(std::size_t at, std::string_view bytes, Step step) {
@@ -331,7 +330,8 @@ Change Document::replace(std::size_t begin, std::size_t end, std::string_view by
   // Typing: a piece that goes on from the bytes of the one before it grows instead.
   if (pieces.size() == 1) {
     const Piece* last = detail::last_piece(before);
-    if (last != nullptr && last->chunk == pieces.front().chunk &&
+    if (last != nullptr && last->casing == detail::Casing::kStored &&
+        last->chunk == pieces.front().chunk &&
         last->data + last->counts.bytes == pieces.front().data &&
         last->counts.bytes + pieces.front().counts.bytes <= detail::kMaxPiece) {
       Piece grown{last->chunk, last->data, last->counts + pieces.front().counts};

@@ -11,6 +11,10 @@
 //   and never ends between a CR and the LF after it, so a CR at a piece's end is a line break.
 // - A piece's bytes never change once it exists: storage is written only past what pieces cover,
 //   so the history and snapshots share pieces instead of copying them.
+// - A piece's text is its stored bytes read through its casing (detail/casing.h), which only a
+//   case conversion sets and which a split keeps on both halves: a conversion is the casing of the
+//   pieces it covers, not a copy. Casing changes no count and no CR, LF, UTF-8 lead or
+//   continuation byte, so the sums, the boundaries and the breaks are those of the stored bytes.
 // - Every edit starts and ends on a character boundary: never inside a UTF-8 sequence, never
 //   between a CR and its LF. An edit (or an append) after which a CR and an LF meet takes the
 //   neighbour into its change, so that the pair lands in one piece; the bytes are the same.
@@ -72,7 +76,10 @@ class Document {
 
   void read(std::size_t begin, std::size_t end, char* out) const;
   [[nodiscard]] std::string text(std::size_t begin, std::size_t end) const;
-  // The stored bytes of [begin, end) in order, as runs of the store's own memory (no copy).
+  // The text of [begin, end) in order, as runs of the store's own memory (no copy), but a piece
+  // under a case conversion is read converted into room of the document's (a piece's size, or
+  // for a long stretch of them 4 MiB batches converted by several threads while the caller takes
+  // the batch before): a run lasts until take returns. take runs on the caller's thread.
   void for_each_piece(std::size_t begin, std::size_t end,
                       const std::function<void(std::string_view)>& take) const;
 
@@ -83,7 +90,8 @@ class Document {
   Change replace(std::size_t begin, std::size_t end, std::string_view bytes,
                  Step step = Step::kNew);
 
-  // With the encoding's letters; one undo step, or nothing at all when no letter changes.
+  // With the encoding's letters; one undo step, or nothing at all when no letter changes. No byte
+  // is copied: the pieces from the first byte that changes to the last take the conversion.
   std::optional<Change> to_upper();
   std::optional<Change> to_lower();
 
@@ -97,8 +105,9 @@ class Document {
   void append(Document rest);
   // Whether an edit (insert, erase's join, replace, case conversion) ever brought a byte above
   // 0x7F into the text or history since the document was made (from_bytes, a Loader, or empty);
-  // a case conversion brings the whole of each piece it writes anew. It stays so once that step
-  // has left the history.
+  // a case conversion brings the whole of each piece it covers (and in windows-1251, where only
+  // a read of every byte could tell, counts as bringing one). It stays so once that step has left
+  // the history.
   [[nodiscard]] bool edited_beyond_ascii() const;
 
   [[nodiscard]] bool can_undo() const;
@@ -119,9 +128,9 @@ class Document {
  private:
   struct State;
   explicit Document(std::unique_ptr<State> state);
+  std::optional<Change> convert_case(bool upper);
   std::unique_ptr<State> state_;
   friend class Loader;
-  friend class CaseConversion;
 };
 
 // Fills a new document's own copy of a file block by block, straight from wherever the caller

@@ -1,6 +1,7 @@
 #include "document/detail/tree.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace filemap::document::detail {
 
@@ -23,7 +24,7 @@ Tree with_children(const Node& node, Tree left, Tree right) {
 }
 
 void visit(const Node* node, std::size_t offset, std::size_t begin, std::size_t end,
-           const std::function<void(std::string_view)>& take) {
+           const std::function<void(const Piece&, std::size_t, std::size_t)>& take) {
   while (node != nullptr && offset < end) {
     const std::size_t left_bytes = sum_of(node->left).bytes;
     const std::size_t start = offset + left_bytes;
@@ -32,9 +33,7 @@ void visit(const Node* node, std::size_t offset, std::size_t begin, std::size_t 
     }
     const std::size_t stop = start + node->piece.counts.bytes;
     if (begin < stop && start < end) {
-      const std::size_t from = std::max(begin, start) - start;
-      const std::size_t to = std::min(end, stop) - start;
-      take(node->piece.view().substr(from, to - from));
+      take(node->piece, std::max(begin, start) - start, std::min(end, stop) - start);
     }
     if (end <= stop) {
       return;
@@ -103,8 +102,9 @@ std::pair<Tree, Tree> split(const Tree& tree, std::size_t byte, text::Encoding e
   // Inside this piece: each half keeps the node's priority, which stays above its one child.
   const std::size_t cut = byte - left_bytes;
   const Counts head = count_prefix(node.piece, cut, encoding);
-  Piece first{node.piece.chunk, node.piece.data, head};
-  Piece second{node.piece.chunk, node.piece.data + cut, node.piece.counts - head};
+  Piece first{node.piece.chunk, node.piece.data, head, node.piece.casing};
+  Piece second{node.piece.chunk, node.piece.data + cut, node.piece.counts - head,
+               node.piece.casing};
   return {make_node(std::move(first), node.left, nullptr, node.priority),
           make_node(std::move(second), nullptr, node.right, node.priority)};
 }
@@ -191,8 +191,8 @@ const Piece* last_piece(const Tree& tree) {
   return &node->piece;
 }
 
-void for_each_view(const Tree& tree, std::size_t begin, std::size_t end,
-                   const std::function<void(std::string_view)>& take) {
+void for_each_part(const Tree& tree, std::size_t begin, std::size_t end,
+                   const std::function<void(const Piece&, std::size_t, std::size_t)>& take) {
   if (begin < end) {
     visit(tree.get(), 0, begin, end, take);
   }

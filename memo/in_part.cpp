@@ -1,5 +1,5 @@
-// A long text shown before all of it is there: the rest of a file's text copied, or a case
-// conversion done out of sight, on a thread of its own while the window goes on.
+// A long text shown before all of it is there: the rest of a file's text copied on a thread of
+// its own while the window goes on.
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 
@@ -67,46 +67,6 @@ void TMemo::add_rest(document::Document rest) {
   const text::Encoding old_encoding = document_.encoding();
   document_.append(std::move(rest));
   large_->show_appended(old_size, document_.encoding() != old_encoding);
-}
-
-void TMemo::convert_in_part(bool upper) {
-  const auto [begin, end] = large_->in_sight();
-  conversion_.emplace(document_, upper, begin, end);
-  const std::optional<document::Change> shown = conversion_->shown();
-  try {
-    if (shown) {
-      view_->show_changed(*shown);
-    }
-  } catch (const std::bad_alloc&) {
-    conversion_.reset();
-    throw;
-  }
-  large_->wait_for_conversion();
-  start_work(
-      // Stopped, it is never finished: its owner is going.
-      [conversion = &*conversion_](const std::atomic<bool>& stop) { (void)conversion->run(stop); },
-      [this, shown](std::exception_ptr error) {
-        std::optional<document::Change> change;
-        if (!error) {
-          try {
-            change = conversion_->finish();
-          } catch (...) {
-            error = std::current_exception();
-          }
-        }
-        // Unfinished, it leaves the text as it was before; what was shown converted goes back.
-        conversion_.reset();
-        if (error) {
-          change = shown;
-        }
-        if (change) {
-          view_->show_changed(*change);
-        }
-        end_work();
-        if (error) {
-          barrier("memo: case conversion", [&] { std::rethrow_exception(error); });
-        }
-      });
 }
 
 void TMemo::set_work_gate(std::function<void(const std::atomic<bool>&)> gate) {
@@ -190,7 +150,6 @@ void TMemo::drop_work() {
     return;
   }
   stop_work();
-  conversion_.reset();
   before_rest_.reset();
 }
 

@@ -162,12 +162,7 @@ void TMemo::set_text(std::string_view utf8) {
 
 void TMemo::convert(LetterCase to) {
   editor_.end_group();
-  const bool upper = to == LetterCase::kUpper;
-  if (large_ != nullptr && shows_in_part(document_.size_bytes())) {
-    convert_in_part(upper);
-    return;
-  }
-  const auto change = upper ? document_.to_upper() : document_.to_lower();
+  const auto change = to == LetterCase::kUpper ? document_.to_upper() : document_.to_lower();
   if (!change) {
     return;
   }

@@ -16,7 +16,6 @@
 #include <optional>
 #include <string_view>
 
-#include "document/case_conversion.h"
 #include "document/document.h"
 #include "editing/editor.h"
 #include "memo/background.h"
@@ -113,7 +112,6 @@ class TMemo : public Gtk::ScrolledWindow {
   void show_whole_text(ViewKind kind);
   void install(ViewKind kind, std::unique_ptr<View> view);
   // in_part.cpp
-  void convert_in_part(bool upper);
   void add_rest(document::Document rest);
   void start_work(std::function<void(const std::atomic<bool>&)> work,
                   std::function<void(std::exception_ptr)> finish);
@@ -143,7 +141,6 @@ class TMemo : public Gtk::ScrolledWindow {
   sigc::signal<void()> work_ended_;
   // While the rest of the text comes: the text before it, for when it fails.
   std::optional<document::Document> before_rest_;
-  std::optional<document::CaseConversion> conversion_;
 };
 
 }  // namespace filemap::memo

@@ -27,7 +27,9 @@ bool is_continuation(char b) {
 
 // The copy runs a cache-sized slice at a time, so the kernel and the comparison find the bytes
 // still in cache and the text's memory is read and written once.
-bool convert_copy(std::string_view from, char* to, Encoding encoding, Case c) {
+// after_other: the other case first, then c.
+bool convert_copy(std::string_view from, char* to, Encoding encoding, Case c,
+                  bool after_other = false) {
   constexpr std::size_t kSlice = std::size_t{32} << 10;
   bool changed = false;
   for (std::size_t at = 0; at < from.size();) {
@@ -44,8 +46,11 @@ bool convert_copy(std::string_view from, char* to, Encoding encoding, Case c) {
     auto* const out = reinterpret_cast<unsigned char*>(to + at);
     std::memcpy(out, from.data() + at, n);
     if (encoding == Encoding::kWindows1251) {
+      // Its letters are pairs both ways: c after the other case is c.
       windows1251::convert_case(out, n, c);
       changed = changed || std::memcmp(out, from.data() + at, n) != 0;
+    } else if (after_other) {
+      changed = utf8::convert_case_after_other(out, n, c) || changed;
     } else {
       changed = utf8::convert_case(out, n, c, Encoding::kUtf8) || changed;
     }
@@ -78,6 +83,14 @@ bool to_upper_copy(std::string_view from, char* to, Encoding encoding) {
 
 bool to_lower_copy(std::string_view from, char* to, Encoding encoding) {
   return convert_copy(from, to, encoding, Case::kLower);
+}
+
+bool to_lower_after_upper_copy(std::string_view from, char* to, Encoding encoding) {
+  return convert_copy(from, to, encoding, Case::kLower, true);
+}
+
+bool to_upper_after_lower_copy(std::string_view from, char* to, Encoding encoding) {
+  return convert_copy(from, to, encoding, Case::kUpper, true);
 }
 
 }  // namespace filemap::text

@@ -41,5 +41,10 @@ void reserve_decoded(std::string& utf8, std::size_t length);
 // straight into new storage. True when `to` differs from `from`.
 [[nodiscard]] bool to_upper_copy(std::string_view from, char* to, Encoding encoding);
 [[nodiscard]] bool to_lower_copy(std::string_view from, char* to, Encoding encoding);
+// Two conversions in one pass: the same as to_upper_copy then to_lower_copy of its result (or the
+// other way round), which is not always the last alone (Greek final sigma: upper gives capital
+// sigma, whose lower is the other sigma).
+[[nodiscard]] bool to_lower_after_upper_copy(std::string_view from, char* to, Encoding encoding);
+[[nodiscard]] bool to_upper_after_lower_copy(std::string_view from, char* to, Encoding encoding);
 
 }  // namespace filemap::text

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/detail/casing.h"
 #include "text/codec.h"
 
 namespace filemap::document::detail {
@@ -50,13 +51,21 @@ struct Counts {
 };
 
 // A piece never ends between CR and LF, so its breaks are its own: a CR at its end is a break.
+// Its text is its stored bytes read through its casing; CR, LF, lead and continuation bytes and
+// ASCII or not are the same either way, so code that looks only at those reads the stored bytes.
 struct Piece {
   std::shared_ptr<const Chunk> chunk;
   const char* data = nullptr;
   Counts counts;
+  Casing casing = Casing::kStored;
 
+  // The stored bytes, before the casing.
   [[nodiscard]] std::string_view view() const { return {data, counts.bytes}; }
 };
+
+// The piece's text from byte `from` to byte `to` (either may cut a character), written to `out`.
+void read_part(const Piece& piece, std::size_t from, std::size_t to, char* out,
+               text::Encoding encoding);
 
 // The counts of at most kMaxPiece bytes of whole characters; a CR last counts as a break.
 [[nodiscard]] Counts count(std::string_view bytes, text::Encoding encoding);

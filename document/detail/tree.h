@@ -66,9 +66,10 @@ enum class Measure { kBytes, kChars, kBreaks };
 
 [[nodiscard]] const Piece* last_piece(const Tree& tree);
 
-// The bytes of [begin, end) piece by piece.
-void for_each_view(const Tree& tree, std::size_t begin, std::size_t end,
-                   const std::function<void(std::string_view)>& take);
+// The pieces holding bytes of [begin, end) in text order, each with the bytes [from, to) of it
+// that lie in the range.
+void for_each_part(const Tree& tree, std::size_t begin, std::size_t end,
+                   const std::function<void(const Piece&, std::size_t from, std::size_t to)>& take);
 
 // The tree with each piece holding bytes of [begin, end) replaced by convert's result, called in
 // text order; convert returns false to keep a piece, and subtrees where nothing changed are the

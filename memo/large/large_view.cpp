@@ -37,20 +37,12 @@ void LargeView::wait_for_rest() {
   text_->set_pending(large::LargeText::Pending::kRest);
 }
 
-void LargeView::wait_for_conversion() {
-  text_->set_pending(large::LargeText::Pending::kConversion);
-}
-
 void LargeView::text_is_whole() {
   text_->set_pending(large::LargeText::Pending::kNone);
 }
 
 void LargeView::show_appended(std::size_t old_size, bool recoded) {
   text_->show_appended(old_size, recoded);
-}
-
-std::pair<std::size_t, std::size_t> LargeView::in_sight() {
-  return text_->in_sight();
 }
 
 void LargeView::show_busy(bool busy) {

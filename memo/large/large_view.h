@@ -30,12 +30,9 @@ class LargeView final : public View {
 
   // While the text is not whole: see large::LargeText::set_pending.
   void wait_for_rest();
-  void wait_for_conversion();
   void text_is_whole();
   // The text grew at its end past old_size bytes; recoded: its encoding changed.
   void show_appended(std::size_t old_size, bool recoded);
-  // The bytes in sight, [first, second).
-  [[nodiscard]] std::pair<std::size_t, std::size_t> in_sight();
   void show_busy(bool busy);
 
   // For the tests: the widget's inner workings.

@@ -19,7 +19,7 @@ void LargeText::set_pending(Pending pending) {
 }
 
 bool LargeText::input_waits() const {
-  return pending_ == Pending::kConversion || !held_.empty();
+  return !held_.empty();
 }
 
 bool LargeText::edit_waits(std::string_view utf8) const {
@@ -60,11 +60,6 @@ void LargeText::show_appended(std::size_t old_size, bool recoded) {
   }
   describe_soon();
   widget_->queue_draw();
-}
-
-std::pair<std::size_t, std::size_t> LargeText::in_sight() {
-  const std::vector<Place> places = visible();
-  return {places.front().laid->segment.begin, places.back().laid->segment.next};
 }
 
 void LargeText::show_busy(bool busy) {

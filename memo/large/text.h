@@ -55,16 +55,13 @@ class LargeText final : public WidgetHooks {
   // Whether the text is whole. While its rest is still being copied the user works on the text
   // as far as it has come; what would reach past it (Ctrl+A, Ctrl+End) waits, and so does a
   // character beyond ASCII while the text may still turn out windows-1251 (its bytes would
-  // differ). While a case conversion goes on out of sight, every key, click, input method commit
-  // and menu command waits. Whatever comes after something that waits waits too, so that all
-  // runs in the order it came, once the text is whole (kNone).
-  enum class Pending { kNone, kRest, kConversion };
+  // differ). Whatever comes after something that waits waits too, so that all runs in the order
+  // it came, once the text is whole (kNone).
+  enum class Pending { kNone, kRest };
   void set_pending(Pending pending);
   // The text grew at its end past old_size bytes; recoded: its encoding became windows-1251.
   // Caret, selection and what is in sight stay.
   void show_appended(std::size_t old_size, bool recoded);
-  // The bytes of the segments in sight.
-  [[nodiscard]] std::pair<std::size_t, std::size_t> in_sight();
   // The pointer says that work goes on.
   void show_busy(bool busy);
 

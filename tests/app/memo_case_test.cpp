@@ -1,5 +1,7 @@
 // The case buttons, clicked with the caret at the end of a long text: the caret, the selection
-// and the scroll position stay as they were, and so the caret stays in sight.
+// and the scroll position stay as they were, and so the caret stays in sight. Conversions mixed
+// with typing undo and redo to the exact bytes, and the converted text is what another program
+// pastes and what a save writes.
 
 #include <gdk/gdkkeysyms.h>
 #include <gdkmm/frameclock.h>
@@ -7,6 +9,8 @@
 #include <string>
 
 #include "memo_behaviour.h"
+#include "tests/support/x_selection.h"
+#include "text/detail/byte_forms.h"
 
 namespace filemap::app::testing {
 namespace {
@@ -104,6 +108,77 @@ TEST_P(MemoCase, ACaseButtonKeepsTheCaretAtTheEndInSightAndTheScrollPosition) {
       settle();
     }
     EXPECT_EQ(bytes(), upper);
+  }
+}
+
+// Several of the document's 64 KiB pieces of letters whose case partners are not partners both
+// ways (UTF-8: final sigma, ǅ), typed into between conversions; every state is checked in the
+// document's bytes, through undo and redo, in the clipboard and in the saved file.
+TEST_P(MemoCase, ConversionsMixedWithTypingUndoExactlyAndCopyAndSaveTheConvertedBytes) {
+  struct Shown {
+    const char* name;
+    std::string line;
+    text::Encoding encoding;
+  };
+  const Shown files[] = {
+      {"UTF-8", "Zebra ςσΣ ǅ Жук и ёж, line\n", text::Encoding::kUtf8},
+      {"windows-1251", "Zebra \xC6\xF3\xEA \xE8 \xB8\xE6, line\r\n", text::Encoding::kWindows1251},
+  };
+  for (const Shown& shown : files) {
+    SCOPED_TRACE(shown.name);
+    std::string file;
+    while (file.size() < (std::size_t{200} << 10)) {
+      file += shown.line;
+    }
+    const std::string path = folder.write(std::string("case-") + shown.name + ".txt", file);
+    show_file(path);
+    focus_memo();
+    ASSERT_EQ(bytes(), file);
+    const auto upper = [&](std::string text) {
+      text::to_upper(text, shown.encoding);
+      return text;
+    };
+    const auto lower = [&](std::string text) {
+      text::to_lower(text, shown.encoding);
+      return text;
+    };
+    std::vector<std::string> states{file};
+    const auto expect_state = [&](const std::string& expected) {
+      ASSERT_TRUE(run_until([&] { return bytes() == expected; }))
+          << "state " << states.size() << " of " << shown.name;
+      states.push_back(expected);
+    };
+    click_at(*form, *form->Button5, {10, 10});
+    expect_state(upper(file));
+    // Inside the first converted piece, past "ZEB".
+    focus_memo();
+    press(GDK_KEY_Home, kControl);
+    press(GDK_KEY_Right, kNoModifier, 3);
+    type("q");
+    expect_state(states.back().substr(0, 3) + "q" + states.back().substr(3));
+    click_at(*form, *form->Button7, {10, 10});
+    expect_state(lower(states.back()));
+    click_at(*form, *form->Button5, {10, 10});
+    expect_state(upper(states.back()));
+
+    focus_memo();
+    press(GDK_KEY_a, kControl);
+    press(GDK_KEY_c, kControl);
+    EXPECT_EQ(filemap::testing::read_x_selection("clipboard"),
+              text::decode_as(states.back(), shown.encoding));
+    click_at(*form, *form->Button6, {10, 10});
+    ASSERT_TRUE(run_until([&] { return read_file(path) == states.back(); }));
+    EXPECT_TRUE(message_boxes().empty());
+
+    focus_memo();
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+      press(GDK_KEY_z, kControl);
+      ASSERT_TRUE(run_until([&] { return bytes() == states[i - 1]; })) << "undo to " << i - 1;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+      press(GDK_KEY_z, kControl | kShift);
+      ASSERT_TRUE(run_until([&] { return bytes() == states[i]; })) << "redo to " << i;
+    }
   }
 }
 

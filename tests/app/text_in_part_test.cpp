@@ -310,9 +310,9 @@ TEST_F(TextInPart, AFileCutShortWhileTheRestIsCopiedEndsWhereItWasCut) {
   EXPECT_FALSE(close_message_box());
 }
 
-// Upper case shows converted what is in sight at once, the rest once it is done; a key typed
-// meanwhile waits for it, and undo then gives back the exact bytes, step by step.
-TEST_F(TextInPart, ALongCaseConversionShowsWhatIsInSightFirstAndKeysWaitForTheRest) {
+// Upper case converts a long text before the click returns, with no work left to wait for: a
+// key typed at once goes in after it, and undo then gives back the exact bytes, step by step.
+TEST_F(TextInPart, ALongCaseConversionIsDoneAtOnceAndTheNextKeyGoesIn) {
   const std::string file = lines(kFileSize);
   gate_->open();
   show_file(folder.write("long.txt", file));
@@ -322,12 +322,9 @@ TEST_F(TextInPart, ALongCaseConversionShowsWhatIsInSightFirstAndKeysWaitForTheRe
   flush_events();
   gate_->close();
   click(*form->Button5);
-  ASSERT_TRUE(form->Memo1->busy());
-  EXPECT_EQ(bytes().substr(0, 200), upper(file.substr(0, 200)));
-  EXPECT_EQ(bytes().substr(file.size() - 200), file.substr(file.size() - 200));
+  EXPECT_FALSE(form->Memo1->busy());
+  EXPECT_TRUE(same(bytes(), upper(file)));
   type_text(*form, "q");
-  EXPECT_EQ(size(), file.size());
-  let_go();
   EXPECT_TRUE(same(bytes(), joined("q", upper(file))));
   press(GDK_KEY_z, kControl);
   EXPECT_TRUE(same(bytes(), upper(file)));

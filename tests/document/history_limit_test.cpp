@@ -40,7 +40,8 @@ const LimitCase kLimitCases[] = {
      std::size_t{64} << 10, 200},
     {"scattered erasing", Edit::kScatteredErasing, std::size_t{64} << 10, 400},
     {"pastes, whose bytes count", Edit::kPasting, std::size_t{1} << 20, 12},
-    {"case conversions of the whole text", Edit::kCaseConversion, std::size_t{3} << 20, 8},
+    {"case conversions of the whole text, which copy no byte", Edit::kCaseConversion,
+     std::size_t{8} << 10, 8},
 };
 
 void PrintTo(const LimitCase& c, std::ostream* out) {

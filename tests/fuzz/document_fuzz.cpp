@@ -1,9 +1,9 @@
 // The document store driven by whatever operations the fuzzer makes up, straight and through the
 // Editor (the user's road, with its undo grouping), given the rest of its text as map and read
-// gives it, and the two-step case conversion over a range in sight, compared after every one with
-// a plain string; after each of the Editor's the caret must stand on a character boundary. A
-// difference aborts, which libFuzzer reports with the input that made it.
-#include <atomic>
+// gives it, and reads of any range cut anywhere (inside characters too, where a converted piece
+// must still give converted bytes), compared after every one with a plain string; after each of
+// the Editor's the caret must stand on a character boundary. A difference aborts, which
+// libFuzzer reports with the input that made it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "document/case_conversion.h"
 #include "editing/caret.h"
 #include "editing/editor.h"
 #include "tests/document/model.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-using filemap::document::CaseConversion;
 using filemap::document::Document;
 using filemap::document::Loader;
 using filemap::document::Step;
@@ -58,11 +56,28 @@ std::string characters(std::string_view raw, Encoding encoding) {
   if (encoding == Encoding::kWindows1251) {
     return std::string(raw);
   }
-  // Among them letters whose other case differs in an early byte only: a case conversion
-  // changes part of the character.
-  static const char* const kCharacters[] = {"a",  "Z",  " ",           "\r", "\n",       "ж",
-                                            "Ё",  "€",  "😀",           "ß",  "\xCF\x8C",  // ό
-                                            "\n", "\r", "\xE1\x83\x90"};                  // ა
+  // Among them letters whose other case differs in an early byte only (a case conversion
+  // changes part of the character), and letters whose partners are not partners both ways or
+  // have another length (ς Σ σ, ǅ, ẞ ß), so that conversions one after another compose.
+  static const char* const kCharacters[] = {"a",
+                                            "Z",
+                                            " ",
+                                            "\r",
+                                            "\n",
+                                            "ж",
+                                            "Ё",
+                                            "€",
+                                            "😀",
+                                            "ß",
+                                            "\xCF\x8C" /* ό */,
+                                            "\n",
+                                            "\r",
+                                            "\xE1\x83\x90" /* ა */,
+                                            "ς",
+                                            "Σ",
+                                            "σ",
+                                            "ǅ",
+                                            "\xE1\xBA\x9E" /* ẞ */};
   std::string out;
   for (const char c : raw) {
     out += kCharacters[static_cast<unsigned char>(c) % std::size(kCharacters)];
@@ -76,91 +91,29 @@ enum class EditorOperation { kEdit, kUndo = 4, kRedo, kUpper, kLower, kEnd };
 constexpr unsigned kStoreOperations = 8;
 constexpr unsigned kAppend = kStoreOperations;
 constexpr unsigned kEditorOperations = kAppend + 1;
-// Last comes the two-step case conversion.
-constexpr unsigned kTwoStepCase = kEditorOperations + static_cast<unsigned>(EditorOperation::kEnd);
-constexpr unsigned kOperations = kTwoStepCase + 1;
+// Last comes a read of a range that may start and end inside characters.
+constexpr unsigned kRead = kEditorOperations + static_cast<unsigned>(EditorOperation::kEnd);
+constexpr unsigned kOperations = kRead + 1;
 
-// How a two-step conversion ends: finished after its run, or abandoned at once, after its run,
-// after a stopped run, or by being destroyed.
-enum class Ending { kFinish, kAbandon, kAbandonAfterRun, kAbandonAfterStop, kDestroy, kEnd };
-
-// What is shown after the first step differs from the text before only where it is the whole
-// conversion's text, within what shown() tells, and covers every byte of the range that the
-// conversion changes. Returns what went wrong, or an empty string.
-std::string check_shown(const CaseConversion& conversion, const Document& document,
-                        const std::string& before, const std::string& converted, std::size_t begin,
-                        std::size_t end) {
-  const std::string shown = document.text(0, document.size_bytes());
-  const std::optional<filemap::document::Change> change = conversion.shown();
-  if (!change) {
-    if (shown != before) {
-      return "the first step changed the text and says it did not";
-    }
-  } else {
-    const std::size_t first = change->begin;
-    const std::size_t last = change->begin + change->removed;
-    if (change->removed != change->inserted || last > before.size() ||
-        shown.substr(0, first) != before.substr(0, first) ||
-        shown.substr(last) != before.substr(last) ||
-        shown.substr(first, last - first) != converted.substr(first, last - first)) {
-      return "the first step's change does not tell what it showed";
-    }
+// Bytes [begin, end) read whole, into memory and piece by piece; returns what went wrong, or an
+// empty string.
+std::string check_read(const Document& document, const std::string& text, std::size_t begin,
+                       std::size_t end) {
+  const std::string expected = text.substr(begin, end - begin);
+  if (document.text(begin, end) != expected) {
+    return "text of a range cut anywhere: " + std::to_string(begin) + ".." + std::to_string(end);
   }
-  end = std::min(end, before.size());
-  for (std::size_t at = std::min(begin, end); at < end; ++at) {
-    if (shown[at] != converted[at]) {
-      return "a byte in sight is not converted: " + std::to_string(at);
-    }
+  std::string read(end - begin, '\0');
+  document.read(begin, end, read.data());
+  if (read != expected) {
+    return "read of a range cut anywhere";
   }
-  return filemap::document::testing::mismatch(document, shown);
-}
-
-// One two-step conversion of the range [a, b) (which may reach past the end) on both.
-std::string apply_two_step(Document& document, Model& model, bool upper, std::size_t a,
-                           std::size_t b, Ending ending) {
-  const std::string before = model.text();
-  const Encoding encoding = document.encoding();
-  std::string converted = before;
-  upper ? filemap::text::to_upper(converted, encoding)
-        : filemap::text::to_lower(converted, encoding);
-  const bool could_undo = document.can_undo();
-  const bool could_redo = document.can_redo();
-  std::optional<filemap::document::Change> change;
-  {
-    CaseConversion conversion(document, upper, a, b);
-    std::string fault = check_shown(conversion, document, before, converted, a, b);
-    if (!fault.empty()) {
-      return fault;
-    }
-    const std::atomic<bool> stop{ending == Ending::kAbandonAfterStop};
-    if (ending == Ending::kFinish || ending == Ending::kAbandonAfterRun ||
-        ending == Ending::kAbandonAfterStop) {
-      if (conversion.run(stop) != (ending != Ending::kAbandonAfterStop)) {
-        return "run tells wrongly whether it converted everything";
-      }
-    }
-    if (ending == Ending::kFinish) {
-      change = conversion.finish();
-      if (change.has_value() != (converted != before)) {
-        return "the two-step conversion tells wrongly whether it changed the text";
-      }
-      if (change) {
-        model.edit(std::move(converted), Step::kNew);
-      }
-    } else if (ending != Ending::kDestroy) {
-      conversion.abandon();
-    }
+  std::string runs;
+  document.for_each_piece(begin, end, [&](std::string_view run) { runs += run; });
+  if (runs != expected) {
+    return "for_each_piece of a range cut anywhere";
   }
-  if (!change && (document.can_undo() != could_undo || document.can_redo() != could_redo)) {
-    return "a conversion that changed nothing changed the history";
-  }
-  if (document.can_undo() != model.can_undo() || document.can_redo() != model.can_redo()) {
-    return "can_undo or can_redo";
-  }
-  if (change && !filemap::document::testing::covers(*change, before, model.text())) {
-    return "the change reported does not cover what changed";
-  }
-  return filemap::document::testing::mismatch(document, model.text());
+  return {};
 }
 
 // One of the Editor's operations on both, as the memo takes it (a case button ends the typing
@@ -267,13 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t b = std::min(a + input.byte() % 8, text_size);
     const std::string_view raw = input.take(input.byte() % 8);
     const Encoding now = document.encoding();
-    if (chosen == kTwoStepCase) {
-      editor.end_group();
-      editor_model->end_group();
-      // The range may reach past the end, by up to a quarter of the text and some.
-      const std::size_t end = a + input.byte() * (text_size / 4 + 8) / 16;
-      const auto ending = static_cast<Ending>(raw.size() % static_cast<unsigned>(Ending::kEnd));
-      require(apply_two_step(document, model, (code & 0x40) != 0, a, end, ending), step);
+    if (chosen == kRead) {
+      const std::size_t end = std::min(text_size, a + input.byte() * (text_size / 4 + 8) / 16);
+      require(check_read(document, model.text(), a, end), step);
       continue;
     }
     if (chosen < kEditorOperations) {

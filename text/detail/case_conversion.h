@@ -51,6 +51,9 @@ namespace utf8 {
 // those of the encoding: all of Unicode (GLib's simple mappings) or windows-1251's pairs.
 // Invalid sequences stay as they are. True when any byte changed.
 bool convert_case(unsigned char* text, std::size_t n, Case to, Encoding letters);
+// The other case and then `to`, in one pass, with all of Unicode's letters: what convert_case
+// twice gives.
+bool convert_case_after_other(unsigned char* text, std::size_t n, Case to);
 
 }  // namespace utf8
 

@@ -40,6 +40,29 @@ const TwoByteTable& unicode_table(Case to) {
   return to == Case::kUpper ? upper : lower;
 }
 
+constexpr Case other_than(Case to) {
+  return to == Case::kUpper ? Case::kLower : Case::kUpper;
+}
+
+// What one conversion makes of a character: its partner where that has the same length.
+char32_t converted(char32_t c, Case to) {
+  const char32_t partner = unicode_partner(c, to);
+  return encoded_length(partner) == encoded_length(c) ? partner : c;
+}
+
+// `to` after the other case, one conversion after the other.
+char32_t converted_after_other(char32_t c, Case to) {
+  return converted(converted(c, other_than(to)), to);
+}
+
+const TwoByteTable& unicode_table_after_other(Case to) {
+  static const TwoByteTable upper =
+      build_table([](char32_t c) { return converted_after_other(c, Case::kUpper); });
+  static const TwoByteTable lower =
+      build_table([](char32_t c) { return converted_after_other(c, Case::kLower); });
+  return to == Case::kUpper ? upper : lower;
+}
+
 char32_t windows1251_partner(char32_t c, const std::array<unsigned char, 256>& bytes) {
   const unsigned char byte = windows1251::byte_of(c);
   return byte == 0 ? c : windows1251::kCharacters[bytes[byte]];
@@ -90,7 +113,10 @@ Block convert_cyrillic(const CyrillicBlock& c) {
 }
 
 // Whether anything changed is gathered as the differences' bits, so the loops keep no branch.
-template <Case kTo, bool kBeyondTwoBytes>
+// kAfterOther: the other case first, then kTo, in one pass. ASCII letters and the Cyrillic of the
+// blocks are pairs both ways, so there that is kTo alone; the tables and the longer characters
+// take both steps.
+template <Case kTo, bool kBeyondTwoBytes, bool kAfterOther = false>
 bool convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
   unsigned char* const end = p + n;
   Block changed_blocks{};
@@ -128,7 +154,14 @@ bool convert(unsigned char* p, std::size_t n, const TwoByteTable& table) {
       } else if (const int length = sequence_length(p, end); length == 0) {
         ++p;
       } else {
-        if constexpr (kBeyondTwoBytes) {
+        if constexpr (kBeyondTwoBytes && kAfterOther) {
+          const char32_t c = code_point(p, length);
+          const char32_t partner = converted_after_other(c, kTo);
+          if (partner != c) {
+            changed = 1;
+            put(partner, p);
+          }
+        } else if constexpr (kBeyondTwoBytes) {
           const char32_t c = code_point(p, length);
           const char32_t partner = unicode_partner(c, kTo);
           if (partner != c && encoded_length(partner) == length) {
@@ -156,6 +189,13 @@ bool convert_case(unsigned char* text, std::size_t n, Case to, Encoding letters)
     return convert<Case::kUpper, false>(text, n, windows1251_table(to));
   }
   return convert<Case::kLower, false>(text, n, windows1251_table(to));
+}
+
+bool convert_case_after_other(unsigned char* text, std::size_t n, Case to) {
+  if (to == Case::kUpper) {
+    return convert<Case::kUpper, true, true>(text, n, unicode_table_after_other(to));
+  }
+  return convert<Case::kLower, true, true>(text, n, unicode_table_after_other(to));
 }
 
 }  // namespace filemap::text::utf8
