@@ -453,6 +453,7 @@ bool run_scenario_tries(const Scenario& scenario, const Original& original, cons
   double peak_rss_mb = 0;
   std::vector<std::string> lines;
   std::map<std::string, int> happened;
+  std::optional<long long> shortest_right_delay;
   for (int attempt = 0; attempt < tries; ++attempt) {
     const bool upper = attempt % 2 == 0;
     const long long delay = delays(random);
@@ -479,6 +480,8 @@ bool run_scenario_tries(const Scenario& scenario, const Original& original, cons
     if (outcome.lost) {
       ++lost;
       lines.push_back(head + outcome.what);
+    } else {
+      shortest_right_delay = std::min(shortest_right_delay.value_or(delay), delay);
     }
     if (scenario.kind == Kind::kCloseThenSave) {
       ++happened[outcome.what];
@@ -490,6 +493,9 @@ bool run_scenario_tries(const Scenario& scenario, const Original& original, cons
                 *std::max_element(times.begin(), times.end()));
   }
   std::printf("; longest main-loop gap %.0f ms; peak RSS %.0f MB\n", longest_gap, peak_rss_mb);
+  if (shortest_right_delay && scenario.most_delay > scenario.least_delay) {
+    std::printf("  the shortest delay of a right try: %lld ms\n", *shortest_right_delay);
+  }
   for (const std::string& line : lines) {
     std::printf("%s\n", line.c_str());
   }

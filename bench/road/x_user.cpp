@@ -46,14 +46,17 @@ class SeenEvents {
 // A main loop kept past this by work on it is the user's wait; beyond it something is wrong.
 constexpr std::chrono::seconds kEventBound{120};
 
+Display* x_display(Gtk::Window& window) {
+  return filemap::testing::x_display_of(window.get_display()->gobj());
+}
+
 }  // namespace
 
-XUser::XUser(Gtk::Window& window)
-    : window_(window),
-      display_(filemap::testing::x_display_of(window.get_display()->gobj())),
-      x_window_(filemap::testing::x_window_of(window.get_surface()->gobj())) {
-  XSetInputFocus(display_, x_window_, RevertToParent, CurrentTime);
-  XSync(display_, False);
+XUser::XUser(Gtk::Window& window) : window_(window) {
+  Display* display = x_display(window);
+  XSetInputFocus(display, filemap::testing::x_window_of(window.get_surface()->gobj()),
+                 RevertToParent, CurrentTime);
+  XSync(display, False);
   if (!run_until([&window] { return window.is_active(); })) {
     fail("the window did not get the input focus");
   }
@@ -70,39 +73,41 @@ void XUser::click(Gtk::Widget& widget) {
   double surface_x = 0;
   double surface_y = 0;
   window_.get_surface_transform(surface_x, surface_y);
+  Display* display = x_display(window_);
   int screen_x = 0;
   int screen_y = 0;
   ::Window child = 0;
-  XTranslateCoordinates(display_, x_window_, DefaultRootWindow(display_), 0, 0, &screen_x,
-                        &screen_y, &child);
+  XTranslateCoordinates(display, filemap::testing::x_window_of(window_.get_surface()->gobj()),
+                        DefaultRootWindow(display), 0, 0, &screen_x, &screen_y, &child);
   const SeenEvents released(GDK_BUTTON_RELEASE);
   XTestFakeMotionEvent(
-      display_, -1, screen_x + static_cast<int>(std::lround(in_window.x + surface_x)),
+      display, -1, screen_x + static_cast<int>(std::lround(in_window.x + surface_x)),
       screen_y + static_cast<int>(std::lround(in_window.y + surface_y)), CurrentTime);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  XSync(display_, False);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
   if (!run_until([&released] { return released.seen() > 0; }, kEventBound)) {
     fail("GTK never had the click");
   }
 }
 
 void XUser::press(unsigned long keysym, bool control) {
-  const unsigned control_code = XKeysymToKeycode(display_, XK_Control_L);
-  const unsigned code = XKeysymToKeycode(display_, keysym);
+  Display* display = x_display(window_);
+  const unsigned control_code = XKeysymToKeycode(display, XK_Control_L);
+  const unsigned code = XKeysymToKeycode(display, keysym);
   if (code == 0) {
     fail("the keyboard has no key for a keysym pressed");
   }
   const SeenEvents released(GDK_KEY_RELEASE);
   if (control) {
-    XTestFakeKeyEvent(display_, control_code, True, CurrentTime);
+    XTestFakeKeyEvent(display, control_code, True, CurrentTime);
   }
-  XTestFakeKeyEvent(display_, code, True, CurrentTime);
-  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
   if (control) {
-    XTestFakeKeyEvent(display_, control_code, False, CurrentTime);
+    XTestFakeKeyEvent(display, control_code, False, CurrentTime);
   }
-  XSync(display_, False);
+  XSync(display, False);
   // The key's own release; Ctrl's comes after it.
   if (!run_until([&released, control] { return released.seen() >= (control ? 2 : 1); },
                  kEventBound)) {

@@ -7,8 +7,6 @@
 
 #include <gtkmm/window.h>
 
-struct _XDisplay;
-
 namespace filemap::bench::road {
 
 class XUser {
@@ -23,8 +21,6 @@ class XUser {
 
  private:
   Gtk::Window& window_;
-  _XDisplay* display_;
-  unsigned long x_window_;
 };
 
 }  // namespace filemap::bench::road
