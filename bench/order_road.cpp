@@ -555,12 +555,14 @@ int run(int argc, char* argv[]) {
   }
   std::optional<std::regex> filter;
   for (const std::string& argument : arguments) {
+    bool taken = argument.rfind("--benchmark_", 0) == 0;
     for (const std::string flag : {"--filter=", "--benchmark_filter="}) {
       if (argument.rfind(flag, 0) == 0) {
         filter.emplace(argument.substr(flag.size()));
+        taken = true;
       }
     }
-    if (!filter && argument.rfind("--benchmark_", 0) != 0) {
+    if (!taken) {
       return usage(argv[0]);
     }
   }
