@@ -77,6 +77,9 @@ class TMemo : public Gtk::ScrolledWindow {
   // From show_in_part or a long conversion until the text is whole. Meanwhile the memo stays
   // usable (what waits for the whole text: large/text.h) and its pointer says that work goes on.
   [[nodiscard]] bool busy() const { return busy_; }
+  // Ends the work at once, on this thread, as if it had ended by itself: the text is whole
+  // afterwards. The window takes no event meanwhile; what the user does waits for it in order.
+  void finish_work();
   // Emitted when busy() becomes false.
   [[nodiscard]] sigc::signal<void()>& signal_work_ended() { return work_ended_; }
 
@@ -95,9 +98,9 @@ class TMemo : public Gtk::ScrolledWindow {
   void set_view_choice(ViewChoice choice);
 
   // For tests: runs on the thread of each work behind the first frame, before the work, so that
-  // a test can hold it there and act while the text is not whole; it is to return once `stop`
-  // is set.
-  void set_work_gate(std::function<void(const std::atomic<bool>& stop)> gate);
+  // a test can hold it there and act while the text is not whole; it is to return once
+  // `released` is set: when the work is stopped, or the window waits for its end.
+  void set_work_gate(std::function<void(const std::atomic<bool>& released)> gate);
 
   // What names the memo to screen readers; each view the memo shows is labelled by it.
   void set_labelled_by(Gtk::Widget& label);
@@ -117,6 +120,7 @@ class TMemo : public Gtk::ScrolledWindow {
   void add_rest(document::Document rest);
   void start_work(std::function<void(const std::atomic<bool>&)> work,
                   std::function<void(std::exception_ptr)> finish);
+  void launch_work();
   // The work is over: no thread, no pointer saying it goes on.
   void stop_work();
   void end_work();
@@ -138,6 +142,8 @@ class TMemo : public Gtk::ScrolledWindow {
   // The work waits for the first frame to be painted.
   sigc::connection first_frame_;
   sigc::connection launch_at_the_latest_;
+  std::function<void()> launch_;                 // until the work's thread starts
+  std::shared_ptr<std::atomic<bool>> released_;  // the gate's, for the work of now
   std::unique_ptr<Background> work_;
   sigc::connection busy_sign_;
   sigc::signal<void()> work_ended_;

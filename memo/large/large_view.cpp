@@ -1,5 +1,7 @@
 #include "memo/large/large_view.h"
 
+#include <utility>
+
 #include "memo/large/text.h"
 
 namespace filemap::memo {
@@ -33,12 +35,12 @@ std::optional<Gdk::Rectangle> LargeView::caret_rectangle() {
   return text_->caret_rectangle();
 }
 
-void LargeView::wait_for_rest() {
-  text_->set_pending(large::LargeText::Pending::kRest);
+void LargeView::wait_for_rest(std::function<void()> finish) {
+  text_->set_pending(large::LargeText::Pending::kRest, std::move(finish));
 }
 
-void LargeView::wait_for_conversion() {
-  text_->set_pending(large::LargeText::Pending::kConversion);
+void LargeView::wait_for_conversion(std::function<void()> finish) {
+  text_->set_pending(large::LargeText::Pending::kConversion, std::move(finish));
 }
 
 void LargeView::text_is_whole() {

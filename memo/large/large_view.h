@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -28,9 +29,9 @@ class LargeView final : public View {
   void select(Selection selection) override;
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle() override;
 
-  // While the text is not whole: see large::LargeText::set_pending.
-  void wait_for_rest();
-  void wait_for_conversion();
+  // While the text is not whole: see large::LargeText::set_pending; `finish` makes it whole.
+  void wait_for_rest(std::function<void()> finish);
+  void wait_for_conversion(std::function<void()> finish);
   void text_is_whole();
   // The text grew at its end past old_size bytes; recoded: its encoding changed.
   void show_appended(std::size_t old_size, bool recoded);

@@ -60,9 +60,9 @@ double LargeText::segment_height(const editing::Segment& segment) {
 }
 
 void LargeText::show_anew() {
-  // What waited was for the text that goes.
-  held_.clear();
+  // A text set anew is whole.
   pending_ = Pending::kNone;
+  finish_ = nullptr;
   layouts_.clear();
   selection_ = {};
   withdraw_primary();
@@ -222,7 +222,7 @@ void LargeText::after_scroll() {
 }
 
 void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
-  if (hold_if(edit_waits(utf8), [this, held = std::string(utf8), kind] { edit(held, kind); })) {
+  if (!go_on(edit_waits(utf8))) {
     return;
   }
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);

@@ -53,13 +53,13 @@ class LargeText final : public WidgetHooks {
   void select(Selection selection);
 
   // Whether the text is whole. While its rest is still being copied the user works on the text
-  // as far as it has come; what would reach past it (Ctrl+A, Ctrl+End) waits, and so does a
-  // character beyond ASCII while the text may still turn out windows-1251 (its bytes would
-  // differ). While a case conversion goes on out of sight, every key, click, input method commit
-  // and menu command waits. Whatever comes after something that waits waits too, so that all
-  // runs in the order it came, once the text is whole (kNone).
+  // as far as it has come; what would reach past it (Ctrl+A, Ctrl+End), and a character beyond
+  // ASCII while the text may still turn out windows-1251 (its bytes would differ), first has
+  // `finish` make the text whole, on the spot. While a case conversion goes on out of sight,
+  // every key, click, input method commit and menu command does. The window takes no event
+  // meanwhile, so whatever comes after runs after it, in the order it came.
   enum class Pending { kNone, kRest, kConversion };
-  void set_pending(Pending pending);
+  void set_pending(Pending pending, std::function<void()> finish = {});
   // The text grew at its end past old_size bytes; recoded: its encoding became windows-1251.
   // Caret, selection and what is in sight stay.
   void show_appended(std::size_t old_size, bool recoded);
@@ -138,7 +138,7 @@ class LargeText final : public WidgetHooks {
 
   // input.cpp
   void set_up_input();
-  bool on_key(guint keyval, guint keycode, Gdk::ModifierType state);
+  bool on_key(guint keyval, Gdk::ModifierType state);
   bool on_movement_key(guint keyval, bool control, bool shift);
   void on_commit(std::string_view utf8);
   void on_preedit_changed();
@@ -179,9 +179,9 @@ class LargeText final : public WidgetHooks {
   void enable_actions();
 
   // pending.cpp
-  // Holds `replay` for when the text is whole if `waits` or something waits already; whether
-  // it did.
-  bool hold_if(bool waits, std::function<void()> replay);
+  // Whether what came may go on: when it `needs_whole` text, the text is made whole first,
+  // which may have put another view in this one's place (a rest that failed).
+  [[nodiscard]] bool go_on(bool needs_whole);
   [[nodiscard]] bool input_waits() const;
   [[nodiscard]] bool edit_waits(std::string_view utf8) const;
 
@@ -233,7 +233,7 @@ class LargeText final : public WidgetHooks {
   sigc::connection primary_settling_;
 
   Pending pending_ = Pending::kNone;
-  std::vector<std::function<void()>> held_;
+  std::function<void()> finish_;
 
   // Pastes that arrive after the view is gone find this expired.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
