@@ -142,6 +142,7 @@ ChildRun run_side(const char* side, const Road& road, const std::string& text,
 const std::vector<std::pair<std::string, Behind>>& behind_parts() {
   static const std::vector<std::pair<std::string, Behind>> parts{{"map", Behind::kMap},
                                                                  {"copy", Behind::kCopy},
+                                                                 {"again", Behind::kAgain},
                                                                  {"upper", Behind::kUpper},
                                                                  {"lower", Behind::kLower}};
   return parts;
@@ -190,7 +191,7 @@ Measured run_behind(const Road& road, const std::string& path) {
   };
   m.floor.push_back(child("floor", "map"));
   for (const auto& [part, behind] : behind_parts()) {
-    if (behind != Behind::kCopy || road.during_copy) {
+    if ((behind != Behind::kCopy && behind != Behind::kAgain) || road.during_copy) {
       m.ours.push_back(child("ours", part));
     }
   }
@@ -471,6 +472,8 @@ void print_behind(const Measured& m, const std::vector<Measured>& all) {
               "-", std::nullopt);
     print_row(m.road.title, "copy: keys typed while busy", ours("copy.keys"), {std::nullopt, "-"},
               "-", std::nullopt);
+    print_bar(m, "again: DoMap's stop, ms", "again.call", kMaxGapMs);
+    print_bar(m, "again: longest gap, ms", "again.gap", kMaxGapMs);
   }
   print_failures(m);
 }

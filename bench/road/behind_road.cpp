@@ -17,6 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Map and read is clicked again this many times, each once its copy has run this long (it
+// starts within 50 ms of the first frame); a copy over by then does not count, up to the most.
+constexpr int kAgainRuns = 5;
+constexpr int kMostAgainTries = 20;
+constexpr std::chrono::milliseconds kCopyUnderWay{100};
 // How long a click's work behind its first frame may take: 4 GB from a slow device.
 constexpr std::chrono::seconds kDoneBound = 300s;
 // Keys are typed during copies until this many went in while the memo was busy, in as many copies
@@ -154,6 +159,48 @@ class BehindRoad {
     report("copy.gap", longest_gap);
   }
 
+  // DoMap clicked again while the copy of its text runs: the longest click, which the main loop
+  // waits out (the copy's stop and the new first part), and the longest gap from that click to
+  // the end of the new copy.
+  void map_again(const std::function<void()>& show) {
+    double longest_call = 0;
+    double longest_gap = 0;
+    int runs = 0;
+    for (int tries = 0; runs < kAgainRuns && tries < kMostAgainTries; ++tries) {
+      begin_step("again", kDoneBound);
+      show();
+      (void)frames_.next_frame();
+      run_for(kCopyUnderWay);
+      if (!busy()) {
+        continue;
+      }
+      ++runs;
+      const GapWatch gaps;
+      const auto start = Clock::now();
+      show();
+      longest_call = std::max(longest_call, ms_between(start, Clock::now()));
+      if (!run_until([this] { return !busy(); }, kDoneBound)) {
+        fail("again: the memo stayed busy");
+      }
+      longest_gap = std::max(longest_gap, gaps.longest_ms());
+    }
+    if (runs == 0) {
+      fail("every copy was over before map and read was clicked again");
+    }
+    report("again.runs", runs);
+    // Once more over the whole text: the old text goes as the click shows the new one.
+    const GapWatch gaps;
+    const auto start = Clock::now();
+    show();
+    report("again.whole.call", ms_between(start, Clock::now()));
+    if (!run_until([this] { return !busy(); }, kDoneBound)) {
+      fail("again: the memo stayed busy");
+    }
+    longest_gap = std::max(longest_gap, gaps.longest_ms());
+    report("again.call", longest_call);
+    report("again.gap", longest_gap);
+  }
+
  private:
   app::TForm1& form_;
   FrameWatch& frames_;
@@ -186,6 +233,10 @@ void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks
     case Behind::kCopy:
       load_file_pages(scenario.path);
       road.during_copies(clicks.show);
+      break;
+    case Behind::kAgain:
+      load_file_pages(scenario.path);
+      road.map_again(clicks.show);
       break;
     case Behind::kUpper:
     case Behind::kLower:
