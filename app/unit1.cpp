@@ -93,14 +93,11 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
   // user does after the click comes after its work. "Задать" needs no text, and map and read
   // drops the copy for the new text.
   enum class Text { kNeeded, kNotNeeded };
+  // Behind a paste on its way into the memo every click waits, as the memo's own input does.
   const auto bind = [this](Gtk::Button& button, void (TForm1::*handler)(), Text text) {
     button.signal_clicked().connect([this, handler, text] {
-      dispatch_click(*this, [this, handler, text] {
-        if (text == Text::kNeeded) {
-          Memo1->finish_work();
-        }
-        (this->*handler)();
-      });
+      Memo1->run_in_order([this, handler] { dispatch_click(*this, [&] { (this->*handler)(); }); },
+                          text == Text::kNeeded);
     });
   };
   bind(*Button1, &TForm1::Button1Click, Text::kNotNeeded);

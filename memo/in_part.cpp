@@ -178,6 +178,22 @@ void TMemo::finish_work() {
   work->finish_now();
 }
 
+void TMemo::run_in_order(std::function<void()> action, bool needs_whole) {
+  if (input_queue_.holding()) {
+    input_queue_.hold([this, action = std::move(action), needs_whole] {
+      if (needs_whole) {
+        finish_work();
+      }
+      action();
+    });
+    return;
+  }
+  if (needs_whole) {
+    finish_work();
+  }
+  action();
+}
+
 void TMemo::show_busy(bool busy) {
   // GTK may have let go of the scrolled window already, when the memo goes.
   if (gobj() != nullptr) {

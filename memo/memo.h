@@ -20,6 +20,7 @@
 #include "document/document.h"
 #include "editing/editor.h"
 #include "memo/background.h"
+#include "memo/input_queue.h"
 #include "memo/view.h"
 #include "text/codec.h"
 
@@ -80,6 +81,10 @@ class TMemo : public Gtk::ScrolledWindow {
   // Ends the work at once, on this thread, as if it had ended by itself: the text is whole
   // afterwards. The window takes no event meanwhile; what the user does waits for it in order.
   void finish_work();
+  // Runs what the user did elsewhere (a button) in its order with the memo's input: now, or
+  // once a paste on its way has landed, as what was typed after it; `needs_whole`: with the
+  // work finished first.
+  void run_in_order(std::function<void()> action, bool needs_whole);
   // Emitted when busy() becomes false.
   [[nodiscard]] sigc::signal<void()>& signal_work_ended() { return work_ended_; }
 
@@ -133,6 +138,8 @@ class TMemo : public Gtk::ScrolledWindow {
   editing::Editor editor_{document_};
   ViewChoice choice_;
   Gtk::Widget* label_ = nullptr;
+  // Declared before the views, which hand it what waits behind their pastes as they go.
+  InputQueue input_queue_;
   ViewKind view_kind_ = ViewKind::kSmall;
   std::unique_ptr<View> view_;
   LargeView* large_ = nullptr;  // view_, when it is the own view

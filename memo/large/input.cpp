@@ -67,7 +67,8 @@ bool LargeText::on_key(guint keyval, Gdk::ModifierType state) {
   // Tab leaves the view at once: the focus is not the text's.
   const bool moves_focus = !control && (keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab ||
                                         keyval == GDK_KEY_ISO_Left_Tab);
-  if (!moves_focus && !go_on(input_waits() || (reaches_end && pending_ != Pending::kNone))) {
+  if (!moves_focus && !go_on(input_waits() || (reaches_end && pending_ != Pending::kNone),
+                             [this, keyval, state] { (void)on_key(keyval, state); })) {
     return true;
   }
   if (on_movement_key(keyval, control, shift)) {
@@ -228,7 +229,7 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
 }
 
 void LargeText::on_commit(std::string_view utf8) {
-  if (!go_on(input_waits())) {
+  if (!go_on(input_waits(), [this, typed = std::string(utf8)] { on_commit(typed); })) {
     return;
   }
   // Each character typed is a step of typing, so undo groups them as GTK does.
@@ -266,7 +267,10 @@ void LargeText::lay_preedit() {
 void LargeText::on_press(int count, double x, double y) {
   const guint button = clicks_->get_current_button();
   const Gdk::ModifierType state = clicks_->get_current_event_state();
-  if (go_on(input_waits())) {
+  // The focus comes at once, so that the keys after the click come here, whatever waits.
+  widget_->grab_focus();
+  if (go_on(input_waits(),
+            [this, count, x, y, button, state] { press(count, x, y, button, state); })) {
     press(count, x, y, button, state);
   }
 }
@@ -310,7 +314,7 @@ void LargeText::press(int count, double x, double y, guint button, Gdk::Modifier
 }
 
 void LargeText::on_drag(double dx, double dy) {
-  if (!go_on(input_waits())) {
+  if (!go_on(input_waits(), [this, dx, dy] { on_drag(dx, dy); })) {
     return;
   }
   if (!dragging_) {
@@ -338,7 +342,7 @@ bool LargeText::auto_scroll() {
 }
 
 void LargeText::on_drag_end() {
-  if (!go_on(input_waits())) {
+  if (!go_on(input_waits(), [this] { on_drag_end(); })) {
     return;
   }
   dragging_ = false;

@@ -55,6 +55,10 @@ std::pair<std::size_t, std::size_t> LargeView::in_sight() {
   return text_->in_sight();
 }
 
+void LargeView::set_input_queue(InputQueue& queue) {
+  text_->set_input_queue(queue);
+}
+
 void LargeView::show_busy(bool busy) {
   text_->show_busy(busy);
 }

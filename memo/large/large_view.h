@@ -13,6 +13,8 @@
 
 namespace filemap::memo {
 
+class InputQueue;
+
 namespace large {
 class LargeText;
 }
@@ -38,6 +40,8 @@ class LargeView final : public View {
   // The bytes in sight, [first, second).
   [[nodiscard]] std::pair<std::size_t, std::size_t> in_sight();
   void show_busy(bool busy);
+  // Where its input waits behind a paste on its way.
+  void set_input_queue(InputQueue& queue);
 
   // For the tests: the widget's inner workings.
   [[nodiscard]] large::LargeText& text() { return *text_; }

@@ -7,7 +7,7 @@ void LargeText::set_up_menu() {
   // A command needs the whole text as a key would.
   const auto when_free = [this](std::function<void()> command, bool reaches_end = false) {
     return [this, command = std::move(command), reaches_end] {
-      if (go_on(input_waits() || (reaches_end && pending_ != Pending::kNone))) {
+      if (go_on(input_waits() || (reaches_end && pending_ != Pending::kNone), command)) {
         command();
       }
     };

@@ -15,17 +15,33 @@ bool LargeText::input_waits() const {
   return pending_ == Pending::kConversion;
 }
 
+bool LargeText::beyond_ascii_waits() const {
+  return pending_ == Pending::kRest && document_.encoding() == text::Encoding::kUtf8;
+}
+
 bool LargeText::edit_waits(std::string_view utf8) const {
   if (input_waits()) {
     return true;
   }
-  return pending_ == Pending::kRest && document_.encoding() == text::Encoding::kUtf8 &&
-         std::any_of(utf8.begin(), utf8.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return beyond_ascii_waits() && std::any_of(utf8.begin(), utf8.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 0x80;
+         });
 }
 
-bool LargeText::go_on(bool needs_whole) {
-  if (!needs_whole || !finish_) {
+bool LargeText::go_on(bool needs_whole, std::function<void()> replay) {
+  if (queue_ != nullptr && queue_->holding()) {
+    queue_->hold([alive = std::weak_ptr<int>(lifetime_), replay = std::move(replay)] {
+      if (!alive.expired()) {
+        replay();
+      }
+    });
+    return false;
+  }
+  return !needs_whole || make_whole();
+}
+
+bool LargeText::make_whole() {
+  if (!finish_) {
     return true;
   }
   const std::weak_ptr<int> alive = lifetime_;

@@ -32,6 +32,7 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
 
 // Nothing of the widget calls back into the view once it is gone, even if the widget lives on.
 LargeText::~LargeText() {
+  drop_paste();
   withdraw_primary();
   g_weak_ref_clear(&primary_);
   GtkWidget* widget = widget_->gobj();
@@ -60,9 +61,10 @@ double LargeText::segment_height(const editing::Segment& segment) {
 }
 
 void LargeText::show_anew() {
-  // A text set anew is whole.
+  // A text set anew is whole, and a paste on its way was for the text that went.
   pending_ = Pending::kNone;
   finish_ = nullptr;
+  drop_paste();
   layouts_.clear();
   selection_ = {};
   withdraw_primary();
@@ -222,7 +224,7 @@ void LargeText::after_scroll() {
 }
 
 void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
-  if (!go_on(edit_waits(utf8))) {
+  if (!go_on(edit_waits(utf8), [this, held = std::string(utf8), kind] { edit(held, kind); })) {
     return;
   }
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);

@@ -27,6 +27,7 @@
 #include "editing/editor.h"
 #include "editing/scroll_model.h"
 #include "memo/context_menu.h"
+#include "memo/input_queue.h"
 #include "memo/large/accessible_text.h"
 #include "memo/large/gtype.h"
 #include "memo/large/layouts.h"
@@ -60,6 +61,8 @@ class LargeText final : public WidgetHooks {
   // meanwhile, so whatever comes after runs after it, in the order it came.
   enum class Pending { kNone, kRest, kConversion };
   void set_pending(Pending pending, std::function<void()> finish = {});
+  // Where input waits behind a paste on its way, the memo's for all its views.
+  void set_input_queue(InputQueue& queue) { queue_ = &queue; }
   // The text grew at its end past old_size bytes; recoded: its encoding became windows-1251.
   // Caret, selection and what is in sight stay.
   void show_appended(std::size_t old_size, bool recoded);
@@ -179,9 +182,29 @@ class LargeText final : public WidgetHooks {
   void enable_actions();
 
   // pending.cpp
-  // Whether what came may go on: when it `needs_whole` text, the text is made whole first,
-  // which may have put another view in this one's place (a rest that failed).
-  [[nodiscard]] bool go_on(bool needs_whole);
+  // Whether what came may go on now. Behind a paste on its way it waits, to run as `replay`
+  // once the paste has landed; when it `needs_whole` text, the text is made whole first, which
+  // may have put another view in this one's place (a rest that failed).
+  [[nodiscard]] bool go_on(bool needs_whole, std::function<void()> replay);
+  // The text made whole now; whether this view is still there.
+  [[nodiscard]] bool make_whole();
+  // Whether a character beyond ASCII needs the whole text (its encoding may still change).
+  [[nodiscard]] bool beyond_ascii_waits() const;
+
+  // paste.cpp
+  struct Paste;
+  // This program's own copy, when the clipboard holds one in this text's encoding: its pieces
+  // go in as they are, at once. Whether it was.
+  bool paste_shared(GdkContentProvider* content);
+  // Another program's text, read in blocks as it comes and made ready on a thread of its own;
+  // a `local` one (another view's) taken from GTK as a string.
+  void read_pasted(const Glib::RefPtr<Gdk::Clipboard>& clipboard, bool local);
+  void splice_in(std::size_t begin, std::size_t end, const document::Document& source,
+                 std::size_t from, std::size_t to);
+  void land_paste(document::Document pasted);
+  void end_paste();
+  // A paste on its way is given up (a new text, the view going): what waits behind it runs.
+  void drop_paste();
   [[nodiscard]] bool input_waits() const;
   [[nodiscard]] bool edit_waits(std::string_view utf8) const;
 
@@ -234,6 +257,9 @@ class LargeText final : public WidgetHooks {
 
   Pending pending_ = Pending::kNone;
   std::function<void()> finish_;
+  InputQueue own_queue_;  // until the memo gives its own
+  InputQueue* queue_ = &own_queue_;
+  std::shared_ptr<Paste> paste_;  // while another program's text is on its way
 
   // Pastes that arrive after the view is gone find this expired.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
