@@ -3,6 +3,7 @@
 // does after the paste (keys, a button) comes after it, as the user did it.
 #include <gdk/gdkkeysyms.h>
 
+#include <set>
 #include <string>
 
 #include "form_harness.h"
@@ -100,12 +101,21 @@ TEST_F(Paste, AMiddleClickPastesAnotherProgramsSelectionBeforeTheKeysAfterIt) {
 TEST_F(Paste, TheProgramsOwnCopyPastesAtOnce) {
   form->Memo1->set_text(pasted_text());
   const std::string text = bytes();
+  const document::Document& document = form->Memo1->document();
+  std::set<const char*> pieces;
+  document.for_each_piece(0, text.size(),
+                          [&](std::string_view piece) { pieces.insert(piece.data()); });
   press_key(*form, GDK_KEY_a, kControl);
   press_key(*form, GDK_KEY_c, kControl);
   press_key(*form, GDK_KEY_End, kControl);
   press_key(*form, GDK_KEY_v, kControl);
   type_text(*form, "z");
   EXPECT_TRUE(bytes() == text + text + "z");
+  std::size_t copied = 0;
+  document.for_each_piece(text.size(), 2 * text.size(), [&](std::string_view piece) {
+    copied += pieces.count(piece.data()) == 0 ? 1 : 0;
+  });
+  EXPECT_EQ(copied, 0U) << "pieces of the paste that are copies";
 }
 
 }  // namespace
