@@ -5,9 +5,12 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/eventcontrollerkey.h>
 
+#include <fstream>
+
 #include "app/unit1.h"
 #include "memo/barrier.h"
 #include "road/road.h"
+#include "tests/support/x_selection.h"
 
 // After gtkmm: Xlib's macros would clash with its names.
 #include "road/x_keyboard.h"
@@ -22,6 +25,10 @@ using namespace std::chrono_literals;
 constexpr int kAgainRuns = 5;
 constexpr int kMostAgainTries = 20;
 constexpr std::chrono::milliseconds kCopyUnderWay{100};
+// What is pasted into the whole text: a part of its own copy, all of it, and this much of it
+// from another program.
+constexpr std::size_t kOwnPastePart = std::size_t{300} * 1000 * 1000;
+constexpr std::size_t kOtherPaste = std::size_t{100} * 1000 * 1000;
 // How long a click's work behind its first frame may take: 4 GB from a slow device.
 constexpr std::chrono::seconds kDoneBound = 300s;
 // Keys are typed during copies until this many went in while the memo was busy, in as many copies
@@ -201,7 +208,70 @@ class BehindRoad {
     report("again.gap", longest_gap);
   }
 
+  // The whole text shown, then pasted into at its end: its own copy's first 300 MB and all of
+  // it (Ctrl+C of a selection, Ctrl+End, Ctrl+V), then 100 MB that xclip owns. Each paste from
+  // Ctrl+V until all of it is in, and the main loop's longest gap meanwhile.
+  void pastes(const std::function<void()>& show, const std::string& path) {
+    click_to_done("show", show);
+    memo::TMemo& memo = *form_.Memo1;
+    memo.grab_focus();
+    const std::size_t whole = memo.document().size_bytes();
+    const std::string other_path = path + ".pasted";
+    {
+      std::ofstream other(other_path, std::ios::binary);
+      const std::string part = memo.document().text(0, std::min(kOtherPaste, whole));
+      other.write(part.data(), static_cast<std::streamsize>(part.size()));
+    }
+    const std::size_t part_end =
+        memo.document().byte_of_char(memo.document().char_of_byte(std::min(kOwnPastePart, whole)));
+    copy_and_paste("paste.own300", part_end);
+    copy_and_paste("paste.own", memo.document().size_bytes());
+    {
+      const filemap::testing::XSelectionOwner owner("clipboard", other_path);
+      const Glib::RefPtr<Gdk::Clipboard> clipboard = memo.view().get_clipboard();
+      if (!owner.started() || !run_until([&] {
+            return !gdk_clipboard_is_local(clipboard->gobj()) &&
+                   gdk_content_formats_contain_mime_type(
+                       gdk_clipboard_get_formats(clipboard->gobj()), "text/plain;charset=utf-8");
+          })) {
+        fail("xclip did not come to own the clipboard");
+      }
+      paste_at_end("paste.other", std::min(kOtherPaste, whole));
+    }
+    std::remove(other_path.c_str());
+  }
+
  private:
+  void press_with_control(unsigned long keysym) {
+    key_arrived_ = false;
+    keyboard_.press_with_control(keysym);
+    if (!run_until([this] { return key_arrived_; }, 10s)) {
+      fail("a key did not reach the window");
+    }
+  }
+
+  // The text's first `bytes` selected and copied, then pasted at the end.
+  void copy_and_paste(const std::string& step, std::size_t bytes) {
+    form_.Memo1->select({0, bytes});
+    press_with_control(XK_c);
+    paste_at_end(step, bytes);
+  }
+
+  void paste_at_end(const std::string& step, std::size_t bytes) {
+    begin_step(step, kDoneBound);
+    const memo::TMemo& memo = *form_.Memo1;
+    press_with_control(XK_End);
+    const std::size_t before = memo.document().size_bytes();
+    const GapWatch gaps;
+    const auto start = Clock::now();
+    keyboard_.press_with_control(XK_v);
+    if (!run_until([&] { return memo.document().size_bytes() >= before + bytes; }, kDoneBound)) {
+      fail(step + ": the paste did not arrive");
+    }
+    report(step + ".ms", ms_between(start, frames_.next_frame()));
+    report(step + ".gap", gaps.longest_ms());
+  }
+
   app::TForm1& form_;
   FrameWatch& frames_;
   XKeyboard& keyboard_;
@@ -237,6 +307,10 @@ void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks
     case Behind::kAgain:
       load_file_pages(scenario.path);
       road.map_again(clicks.show);
+      break;
+    case Behind::kPaste:
+      load_file_pages(scenario.path);
+      road.pastes(clicks.show, scenario.path);
       break;
     case Behind::kUpper:
     case Behind::kLower:
