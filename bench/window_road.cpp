@@ -470,6 +470,8 @@ void print_behind(const Measured& m, const std::vector<Measured>& all) {
     print_bar(m, "copy: key to frame p99, ms", "copy.key.p99", kMaxKeyMs);
     print_row(m.road.title, "copy: Ctrl+End to the end, ms", ours("copy.end"), {std::nullopt, "-"},
               "-", std::nullopt);
+    print_row(m.road.title, "copy: Ctrl+End's wait for the rest, ms", ours("copy.end.gap"),
+              {std::nullopt, "-"}, "-", std::nullopt);
     print_row(m.road.title, "copy: keys typed while busy", ours("copy.keys"), {std::nullopt, "-"},
               "-", std::nullopt);
     print_bar(m, "again: DoMap's stop, ms", "again.call", kMaxGapMs);

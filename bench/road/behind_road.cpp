@@ -153,12 +153,14 @@ class BehindRoad {
         break;
       }
     }
+    // Ctrl+End needs the whole text: the main loop waits for the rest of the copy, by design,
+    // and that wait is a figure of its own.
     const auto first = first_frame("end", show);
     form_.Memo1->grab_focus();
     const GapWatch gaps;
     report("copy.end", time_control_end());
     all_done("end", first);
-    longest_gap = std::max(longest_gap, gaps.longest_ms());
+    report("copy.end.gap", gaps.longest_ms());
 
     report("copy.key.p50", percentile(keys, 0.5));
     report("copy.key.p99", percentile(keys, 0.99));

@@ -141,7 +141,7 @@ void LargeText::Paste::make_ready(GBytes* bytes) {
         const auto* data = static_cast<const char*>(g_bytes_get_data(utf8.get(), &size));
         made->emplace(editing::pasted_document(std::string_view(data, size), encoding));
       },
-      [view = view, made](std::exception_ptr error) {
+      [view = view, made](const std::exception_ptr& error) {
         if (error) {
           view->land_paste(document::Document(view->document_.encoding()));
           std::rethrow_exception(error);

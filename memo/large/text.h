@@ -3,8 +3,8 @@
 // edits through the Editor. Its parts live in files of their own: text.cpp (state, scrolling,
 // edits), pending.cpp (a text not yet whole), draw.cpp, caret.cpp (geometry and caret movement),
 // input.cpp (keys, input method, mouse, focus, blinking), surrounding.cpp (the text around the
-// caret that input methods read and delete), clipboard.cpp, menu.cpp and accessible.cpp (what
-// screen readers are told; the text itself through accessible_text.h).
+// caret that input methods read and delete), clipboard.cpp, paste.cpp, menu.cpp and
+// accessible.cpp (what screen readers are told; the text itself through accessible_text.h).
 #pragma once
 
 #include <gtkmm/eventcontrollerfocus.h>
