@@ -64,7 +64,8 @@ struct LargeText::Paste {
   void read_all(const std::shared_ptr<Paste>& self);
   static void all_read(GObject* source, GAsyncResult* result, gpointer data);
   void make_ready(GBytes* bytes);
-  // The clipboard offers no UTF-8 stream: GTK converts what it has.
+  // The text as GTK reads it as a string: another view's, or what the clipboard offers when it
+  // is no UTF-8 stream.
   void read_as_text();
 };
 
@@ -77,12 +78,8 @@ void LargeText::Paste::stream_opened(GObject* source, GAsyncResult* result, gpoi
       return;
     }
     if (stream == nullptr) {
-      const bool other_format = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
-      if (other_format) {
-        paste->read_as_text();
-      } else {
-        paste->view->land_paste(document::Document(paste->view->document_.encoding()));
-      }
+      // No UTF-8 stream to be had: GTK converts whatever else the owner offers, or finds none.
+      paste->read_as_text();
       return;
     }
     paste->stream = std::exchange(stream, nullptr);
