@@ -478,7 +478,8 @@ void print_behind(const Measured& m, const std::vector<Measured>& all) {
     print_bar(m, "again: longest gap, ms", "again.gap", kMaxGapMs);
     for (const auto& [key, what] : {std::pair<std::string, std::string>{"own300", "own 300 MB"},
                                     {"own", "own 1 GB"},
-                                    {"other", "100 MB of xclip's"}}) {
+                                    {"other", "100 MB of xclip's"},
+                                    {"small", "GTK's view: 4 MB of xclip's"}}) {
       print_row(m.road.title, "paste: " + what + " to all in, ms", ours("paste." + key + ".ms"),
                 {std::nullopt, "-"}, "-", std::nullopt);
       print_bar(m, "paste: " + what + ", longest gap, ms", "paste." + key + ".gap", kMaxGapMs);

@@ -29,6 +29,8 @@ constexpr std::chrono::milliseconds kCopyUnderWay{100};
 // from another program.
 constexpr std::size_t kOwnPastePart = std::size_t{300} * 1000 * 1000;
 constexpr std::size_t kOtherPaste = std::size_t{100} * 1000 * 1000;
+// What GTK's own view pastes from another program, into an empty text: as much as it shows.
+constexpr std::size_t kSmallViewPaste = std::size_t{4} * 1000 * 1000;
 // How long a click's work behind its first frame may take: 4 GB from a slow device.
 constexpr std::chrono::seconds kDoneBound = 300s;
 // Keys are typed during copies until this many went in while the memo was busy, in as many copies
@@ -219,28 +221,27 @@ class BehindRoad {
     memo.grab_focus();
     const std::size_t whole = memo.document().size_bytes();
     const std::string other_path = path + ".pasted";
-    {
-      std::ofstream other(other_path, std::ios::binary);
-      const std::string part = memo.document().text(0, std::min(kOtherPaste, whole));
+    const std::string small_path = path + ".small";
+    const auto write = [&](const std::string& to, std::size_t bytes) {
+      std::ofstream other(to, std::ios::binary);
+      const std::string part = memo.document().text(0, std::min(bytes, whole));
       other.write(part.data(), static_cast<std::streamsize>(part.size()));
-    }
+    };
+    write(other_path, kOtherPaste);
+    write(small_path, kSmallViewPaste);
     const std::size_t part_end =
         memo.document().byte_of_char(memo.document().char_of_byte(std::min(kOwnPastePart, whole)));
     copy_and_paste("paste.own300", part_end);
     copy_and_paste("paste.own", memo.document().size_bytes());
-    {
-      const filemap::testing::XSelectionOwner owner("clipboard", other_path);
-      const Glib::RefPtr<Gdk::Clipboard> clipboard = memo.view().get_clipboard();
-      if (!owner.started() || !run_until([&] {
-            return !gdk_clipboard_is_local(clipboard->gobj()) &&
-                   gdk_content_formats_contain_mime_type(
-                       gdk_clipboard_get_formats(clipboard->gobj()), "text/plain;charset=utf-8");
-          })) {
-        fail("xclip did not come to own the clipboard");
-      }
-      paste_at_end("paste.other", std::min(kOtherPaste, whole));
+    paste_from_another("paste.other", other_path, std::min(kOtherPaste, whole));
+    memo.set_text("");
+    if (memo.view_kind() != memo::TMemo::ViewKind::kSmall) {
+      fail("an empty text is not in GTK's view");
     }
+    memo.grab_focus();
+    paste_from_another("paste.small", small_path, std::min(kSmallViewPaste, whole));
     std::remove(other_path.c_str());
+    std::remove(small_path.c_str());
   }
 
  private:
@@ -250,6 +251,24 @@ class BehindRoad {
     if (!run_until([this] { return key_arrived_; }, 10s)) {
       fail("a key did not reach the window");
     }
+  }
+
+  // The file's bytes, which xclip owns as the clipboard, pasted at the end.
+  void paste_from_another(const std::string& step, const std::string& path, std::size_t bytes) {
+    const Glib::RefPtr<Gdk::Clipboard> clipboard = form_.Memo1->view().get_clipboard();
+    // What GDK knew of an owner before is not this one's.
+    bool changed = false;
+    sigc::connection watch = clipboard->signal_changed().connect([&changed] { changed = true; });
+    const filemap::testing::XSelectionOwner owner("clipboard", path);
+    if (!owner.started() || !run_until([&] {
+          return changed && !gdk_clipboard_is_local(clipboard->gobj()) &&
+                 gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(clipboard->gobj()),
+                                                       "text/plain;charset=utf-8");
+        })) {
+      fail("xclip did not come to own the clipboard");
+    }
+    watch.disconnect();
+    paste_at_end(step, bytes);
   }
 
   // The text's first `bytes` selected and copied, then pasted at the end.
