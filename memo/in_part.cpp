@@ -175,7 +175,9 @@ void TMemo::finish_work() {
   *released_ = true;
   // Its result ends the work, and with it work_: the Background stays until it is done.
   const std::unique_ptr<Background> work = std::move(work_);
-  work->finish_now();
+  if (work != nullptr) {
+    work->finish_now();
+  }
 }
 
 void TMemo::run_in_order(std::function<void()> action, bool needs_whole) {
