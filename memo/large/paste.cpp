@@ -4,6 +4,7 @@
 // characters in the text's encoding, its pieces and their counts), then goes in the same way.
 // Meanwhile what the user does waits behind it (InputQueue) and the pointer says that work goes on.
 #include <gio/gio.h>
+#include <glibmm/main.h>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,18 @@ namespace filemap::memo::large {
 namespace {
 
 constexpr const char* kUtf8Text = "text/plain;charset=utf-8";
+// An owner that has not begun to answer by then never will (GTK's X11 backend can hold a
+// selection it serves no one): the paste is given up, and what waited behind it runs.
+constexpr unsigned kAnswerWithinMs = 2000;
+
+// Whether the clipboard offers anything GTK reads as text.
+bool offers_text(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
+  GdkContentFormats* readable = gdk_content_formats_union_deserialize_gtypes(
+      gdk_content_formats_ref(gdk_clipboard_get_formats(clipboard->gobj())));
+  const bool text = gdk_content_formats_contain_gtype(readable, G_TYPE_STRING) != FALSE;
+  gdk_content_formats_unref(readable);
+  return text;
+}
 
 }  // namespace
 
@@ -30,6 +43,7 @@ struct LargeText::Paste {
   Paste(const Paste&) = delete;
   Paste& operator=(const Paste&) = delete;
   ~Paste() {
+    unanswered.disconnect();
     g_cancellable_cancel(cancellable);
     if (stream != nullptr) {
       g_object_unref(stream);
@@ -46,6 +60,7 @@ struct LargeText::Paste {
   GInputStream* stream = nullptr;
   GOutputStream* received = nullptr;  // what has come so far
   std::unique_ptr<Background> ready;
+  sigc::connection unanswered;  // until the owner begins to answer
 
   // What a callback of GIO gets: the paste unless it was dropped meanwhile.
   struct Ticket {
@@ -77,6 +92,7 @@ void LargeText::Paste::stream_opened(GObject* source, GAsyncResult* result, gpoi
     if (!paste) {
       return;
     }
+    paste->unanswered.disconnect();
     if (stream == nullptr) {
       // No UTF-8 stream to be had: GTK converts whatever else the owner offers, or finds none.
       paste->read_as_text();
@@ -183,6 +199,10 @@ void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
   if (paste_shared(local)) {
     return;
   }
+  // Nothing to paste, as GTK's own paste would find: nothing waits for it.
+  if (!offers_text(clipboard)) {
+    return;
+  }
   read_pasted(clipboard, local != nullptr);
 }
 
@@ -228,6 +248,12 @@ void LargeText::read_pasted(const Glib::RefPtr<Gdk::Clipboard>& clipboard, bool 
     paste_->read_as_text();
     return;
   }
+  paste_->unanswered = Glib::signal_timeout().connect(
+      [this] {
+        barrier("large view: a paste unanswered", [this] { give_up_paste(); });
+        return false;
+      },
+      kAnswerWithinMs);
   // GDK asks for a writable array it never writes to.
   const char* mime_types[] = {kUtf8Text, nullptr};
   gdk_clipboard_read_async(clipboard->gobj(), mime_types, G_PRIORITY_DEFAULT, paste_->cancellable,
@@ -265,6 +291,13 @@ void LargeText::land_paste(document::Document pasted) {
 
 void LargeText::end_paste() {
   paste_.reset();
+  if (pending_ == Pending::kNone) {
+    show_busy(false);
+  }
+}
+
+void LargeText::give_up_paste() {
+  drop_paste();
   if (pending_ == Pending::kNone) {
     show_busy(false);
   }

@@ -203,8 +203,10 @@ class LargeText final : public WidgetHooks {
                  std::size_t from, std::size_t to);
   void land_paste(document::Document pasted);
   void end_paste();
-  // A paste on its way is given up (a new text, the view going): what waits behind it runs.
+  // A paste on its way is given up (a new text, the view going, an owner that never answers):
+  // what waits behind it runs.
   void drop_paste();
+  void give_up_paste();
   [[nodiscard]] bool input_waits() const;
   [[nodiscard]] bool edit_waits(std::string_view utf8) const;
 
