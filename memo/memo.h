@@ -76,7 +76,8 @@ class TMemo : public Gtk::ScrolledWindow {
   void show_in_part(document::Document first, Rest rest,
                     std::function<void(std::exception_ptr)> done);
   // From show_in_part or a long conversion until the text is whole. Meanwhile the memo stays
-  // usable (what waits for the whole text: large/text.h) and its pointer says that work goes on.
+  // usable (what needs the whole text has the work finished first: large/text.h) and its pointer
+  // says that work goes on.
   [[nodiscard]] bool busy() const { return busy_; }
   // Ends the work at once, on this thread, as if it had ended by itself: the text is whole
   // afterwards. The window takes no event meanwhile; what the user does waits for it in order.
