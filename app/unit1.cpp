@@ -75,8 +75,7 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
                required_widget<Gtk::Fixed>(builder, "group_box_client")},
               {Panel1, Panel2}),
       focus_in_view_(*this, *required_widget<Gtk::ScrolledWindow>(builder, "client_area"),
-                     {{Memo1, [this] { return Memo1->caret_rectangle(); }}}),
-      clicks_(*this, *Memo1) {
+                     {{Memo1, [this] { return Memo1->caret_rectangle(); }}}) {
   Memo1->set_labelled_by(*Label1);
   // The memo runs out of memory inside GTK's calls (a key, a paste, a frame being drawn), where
   // no box may open: the box opens from the main loop, once however many failures come first.
@@ -89,18 +88,26 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
       });
     }
   });
-  const auto bind = [this](Gtk::Button& button, void (TForm1::*handler)()) {
-    button.signal_clicked().connect(
-        [this, handler] { clicks_.click([this, handler] { (this->*handler)(); }); });
+  // A click that needs the memo's whole text while its rest is being copied has the memo
+  // finish the copy first, on the spot: the window takes no other event meanwhile, so what the
+  // user does after the click comes after its work. "Задать" needs no text, and map and read
+  // drops the copy for the new text.
+  enum class Text { kNeeded, kNotNeeded };
+  // Behind a paste on its way into the memo every click waits, as the memo's own input does.
+  const auto bind = [this](Gtk::Button& button, void (TForm1::*handler)(), Text text) {
+    button.signal_clicked().connect([this, handler, text] {
+      Memo1->run_in_order([this, handler] { dispatch_click(*this, [&] { (this->*handler)(); }); },
+                          text == Text::kNeeded);
+    });
   };
-  bind(*Button1, &TForm1::Button1Click);
-  bind(*Button2, &TForm1::OpenFile);
-  bind(*Button3, &TForm1::CreateMap);
-  bind(*Button4, &TForm1::DoMap);
-  bind(*Button5, &TForm1::Button5Click);
-  bind(*Button6, &TForm1::Button6Click);
-  bind(*Button7, &TForm1::Button7Click);
-  bind(*Button8, &TForm1::Button8Click);
+  bind(*Button1, &TForm1::Button1Click, Text::kNotNeeded);
+  bind(*Button2, &TForm1::OpenFile, Text::kNeeded);
+  bind(*Button3, &TForm1::CreateMap, Text::kNeeded);
+  bind(*Button4, &TForm1::DoMap, Text::kNotNeeded);
+  bind(*Button5, &TForm1::Button5Click, Text::kNeeded);
+  bind(*Button6, &TForm1::Button6Click, Text::kNeeded);
+  bind(*Button7, &TForm1::Button7Click, Text::kNeeded);
+  bind(*Button8, &TForm1::Button8Click, Text::kNeeded);
   // The form's tab order; the group box hands the focus to its own controls first.
   set_tab_order(*this, {Edit1, Button1, Button2, Memo1, Panel1, Panel2, Button3, Button4, Button5,
                         Button6, Button7, Button8});

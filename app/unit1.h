@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/toolkit/click_queue.h"
 #include "app/toolkit/focus_in_view.h"
 #include "app/toolkit/form_scaling.h"
 #include "app/toolkit/open_dialog.h"
@@ -79,8 +78,6 @@ class TForm1 : public Gtk::Window {
   std::optional<FileVersion> memo_source;
   // The error box for the memo's running out of memory, while it waits for the main loop.
   sigc::connection out_of_memory_box;
-  // The buttons' clicks, which wait while the memo's text is not whole.
-  ClickQueue clicks_;
 };
 
 }  // namespace filemap::app

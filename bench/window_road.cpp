@@ -140,10 +140,9 @@ ChildRun run_side(const char* side, const Road& road, const std::string& text,
 
 // The parts of the road behind the first frame, as a child's mode names them.
 const std::vector<std::pair<std::string, Behind>>& behind_parts() {
-  static const std::vector<std::pair<std::string, Behind>> parts{{"map", Behind::kMap},
-                                                                 {"copy", Behind::kCopy},
-                                                                 {"upper", Behind::kUpper},
-                                                                 {"lower", Behind::kLower}};
+  static const std::vector<std::pair<std::string, Behind>> parts{
+      {"map", Behind::kMap},     {"copy", Behind::kCopy},   {"again", Behind::kAgain},
+      {"paste", Behind::kPaste}, {"upper", Behind::kUpper}, {"lower", Behind::kLower}};
   return parts;
 }
 
@@ -190,7 +189,9 @@ Measured run_behind(const Road& road, const std::string& path) {
   };
   m.floor.push_back(child("floor", "map"));
   for (const auto& [part, behind] : behind_parts()) {
-    if (behind != Behind::kCopy || road.during_copy) {
+    const bool at_most_once =
+        behind == Behind::kCopy || behind == Behind::kAgain || behind == Behind::kPaste;
+    if (!at_most_once || road.during_copy) {
       m.ours.push_back(child("ours", part));
     }
   }
@@ -469,8 +470,20 @@ void print_behind(const Measured& m, const std::vector<Measured>& all) {
     print_bar(m, "copy: key to frame p99, ms", "copy.key.p99", kMaxKeyMs);
     print_row(m.road.title, "copy: Ctrl+End to the end, ms", ours("copy.end"), {std::nullopt, "-"},
               "-", std::nullopt);
+    print_row(m.road.title, "copy: Ctrl+End's wait for the rest, ms", ours("copy.end.gap"),
+              {std::nullopt, "-"}, "-", std::nullopt);
     print_row(m.road.title, "copy: keys typed while busy", ours("copy.keys"), {std::nullopt, "-"},
               "-", std::nullopt);
+    print_bar(m, "again: DoMap's stop, ms", "again.call", kMaxGapMs);
+    print_bar(m, "again: longest gap, ms", "again.gap", kMaxGapMs);
+    for (const auto& [key, what] : {std::pair<std::string, std::string>{"own300", "own 300 MB"},
+                                    {"own", "own 1 GB"},
+                                    {"other", "100 MB of xclip's"},
+                                    {"small", "GTK's view: 4 MB of xclip's"}}) {
+      print_row(m.road.title, "paste: " + what + " to all in, ms", ours("paste." + key + ".ms"),
+                {std::nullopt, "-"}, "-", std::nullopt);
+      print_bar(m, "paste: " + what + ", longest gap, ms", "paste." + key + ".gap", kMaxGapMs);
+    }
   }
   print_failures(m);
 }

@@ -89,6 +89,12 @@ class Document {
   Change erase(std::size_t begin, std::size_t end, Step step = Step::kNew);
   Change replace(std::size_t begin, std::size_t end, std::string_view bytes,
                  Step step = Step::kNew);
+  // The same with source's bytes [from, to) as the bytes, sharing source's pieces: no byte is
+  // copied, in O(pieces of the range + log n). Source (this document too) is left as it was;
+  // it must have this document's encoding, and its range start and end between characters
+  // (std::invalid_argument otherwise, and nothing changes).
+  Change replace_with(std::size_t begin, std::size_t end, const Document& source, std::size_t from,
+                      std::size_t to, Step step = Step::kNew);
 
   // With the encoding's letters; one undo step, or nothing at all when no letter changes. No byte
   // is copied: the pieces from the first byte that changes to the last take the conversion.

@@ -111,6 +111,13 @@ document::Change Editor::replace(std::size_t begin, std::size_t end, std::string
   return apply(begin, end, utf8, kind, joins_last(kind, begin, end, utf8));
 }
 
+document::Change Editor::replace_with(std::size_t begin, std::size_t end,
+                                      const document::Document& source, std::size_t from,
+                                      std::size_t to) {
+  last_.reset();
+  return document_.replace_with(begin, end, source, from, to);
+}
+
 std::optional<document::Change> Editor::undo() {
   last_.reset();
   return document_.undo();

@@ -35,6 +35,10 @@ class Editor {
   // that the edit joins.
   document::Change replace(std::size_t begin, std::size_t end, std::string_view utf8,
                            EditKind kind);
+  // Bytes [begin, end) become source's [from, to), whose pieces the document takes as they are
+  // (a paste, a step of its own); source has the document's encoding.
+  document::Change replace_with(std::size_t begin, std::size_t end,
+                                const document::Document& source, std::size_t from, std::size_t to);
   std::optional<document::Change> undo();
   std::optional<document::Change> redo();
   // The next edit starts a step of its own (the caret moved, the text was set, ...).

@@ -78,6 +78,19 @@ Background::Background(std::function<void(const std::atomic<bool>&)> work,
   }
 }
 
+void Background::finish_now() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+  // What the thread posted to the main loop then finds nothing left to run.
+  if (shared_->owner == nullptr) {
+    return;
+  }
+  shared_->owner = nullptr;
+  const auto done = std::move(shared_->done);
+  done(shared_->error);
+}
+
 Background::~Background() {
   shared_->stop = true;
   shared_->owner = nullptr;

@@ -1,5 +1,6 @@
 // A long text shown before all of it is there: the rest of a file's text copied on a thread of
 // its own while the window goes on.
+#include <gdkmm/display.h>
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 
@@ -39,7 +40,7 @@ void TMemo::show_in_part(document::Document first, Rest rest,
     throw;
   }
   before_rest_.emplace(std::move(first));
-  large_->wait_for_rest();
+  large_->wait_for_rest([this] { finish_work(); });
   auto arrived = std::make_shared<std::optional<document::Document>>();
   start_work([rest = std::move(rest),
               arrived](const std::atomic<bool>& stop) { arrived->emplace(rest(stop)); },
@@ -82,13 +83,13 @@ void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
         return false;
       },
       kBusySignAfterMs);
-  auto launch = [this, work = std::move(work), finish = std::move(finish)]() mutable {
-    first_frame_.disconnect();
-    launch_at_the_latest_.disconnect();
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  released_ = released;
+  launch_ = [this, released, work = std::move(work), finish = std::move(finish)]() mutable {
     work_ = std::make_unique<Background>(
-        [gate = work_gate_, work = std::move(work)](const std::atomic<bool>& stop) {
+        [gate = work_gate_, released, work = std::move(work)](const std::atomic<bool>& stop) {
           if (gate) {
-            gate(stop);
+            gate(*released);
           }
           if (!stop) {
             work(stop);
@@ -98,8 +99,7 @@ void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
   };
   // The work's threads would slow the first frame, which shows what is there already: they
   // start once it is painted, or soon in any case (a window out of sight paints no frame).
-  auto shared_launch = std::make_shared<decltype(launch)>(std::move(launch));
-  const auto start = [shared_launch] { barrier("memo: work starts", [&] { (*shared_launch)(); }); };
+  const auto start = [this] { barrier("memo: work starts", [&] { launch_work(); }); };
   if (const Glib::RefPtr<Gdk::FrameClock> clock = get_frame_clock()) {
     first_frame_ = clock->signal_paint().connect(start, true);
   }
@@ -109,6 +109,51 @@ void TMemo::start_work(std::function<void(const std::atomic<bool>&)> work,
         return false;
       },
       kLaunchAtTheLatestMs);
+}
+
+void TMemo::launch_work() {
+  first_frame_.disconnect();
+  launch_at_the_latest_.disconnect();
+  if (launch_) {
+    const std::function<void()> launch = std::move(launch_);
+    launch_ = nullptr;
+    launch();
+  }
+}
+
+void TMemo::finish_work() {
+  if (!busy_) {
+    return;
+  }
+  // The main loop takes no event until the work is done: the pointer says so first. The
+  // events that come meanwhile wait in the display's queue, in the order they came.
+  show_busy(true);
+  if (const Glib::RefPtr<Gdk::Display> display = get_display()) {
+    display->flush();
+  }
+  launch_work();
+  *released_ = true;
+  // Its result ends the work, and with it work_: the Background stays until it is done.
+  const std::unique_ptr<Background> work = std::move(work_);
+  if (work != nullptr) {
+    work->finish_now();
+  }
+}
+
+void TMemo::run_in_order(std::function<void()> action, bool needs_whole) {
+  if (input_queue_.holding()) {
+    input_queue_.hold([this, action = std::move(action), needs_whole] {
+      if (needs_whole) {
+        finish_work();
+      }
+      action();
+    });
+    return;
+  }
+  if (needs_whole) {
+    finish_work();
+  }
+  action();
 }
 
 void TMemo::show_busy(bool busy) {
@@ -129,6 +174,10 @@ void TMemo::stop_work() {
   busy_ = false;
   first_frame_.disconnect();
   launch_at_the_latest_.disconnect();
+  launch_ = nullptr;
+  if (released_) {
+    *released_ = true;
+  }
   work_.reset();
   busy_sign_.disconnect();
   show_busy(false);

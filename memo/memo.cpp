@@ -111,6 +111,9 @@ void TMemo::install(ViewKind kind, std::unique_ptr<View> view) {
   view_ = std::move(view);
   view_kind_ = kind;
   large_ = kind == ViewKind::kLarge ? static_cast<LargeView*>(view_.get()) : nullptr;
+  if (large_ != nullptr) {
+    large_->set_input_queue(input_queue_);
+  }
   // The new view shows its text from the start, and is handed the scroll position there: GTK's
   // view takes the one it is handed as its own, and a scroll GTK still animated on the scrolled
   // window's adjustment for the old view would move the new one (setting the value ends it).

@@ -19,6 +19,7 @@
 #include "document/document.h"
 #include "editing/editor.h"
 #include "memo/background.h"
+#include "memo/input_queue.h"
 #include "memo/view.h"
 #include "text/codec.h"
 
@@ -58,8 +59,7 @@ class TMemo : public Gtk::ScrolledWindow {
 
   enum class LetterCase { kUpper, kLower };
   // Converts the whole text in its encoding as one undo step; when no letter changes, the memo is
-  // left alone, caret and scroll position included. A long text shows what is in sight converted
-  // at once and the rest when it is done (busy() meanwhile).
+  // left alone, caret and scroll position included. At any size it is done before it returns.
   void convert(LetterCase to);
 
   // Whether a text of this many bytes shows in part first and its rest when it has come.
@@ -73,9 +73,17 @@ class TMemo : public Gtk::ScrolledWindow {
   // std::bad_alloc, with the memo unchanged, when there is no room to show `first`.
   void show_in_part(document::Document first, Rest rest,
                     std::function<void(std::exception_ptr)> done);
-  // From show_in_part or a long conversion until the text is whole. Meanwhile the memo stays
-  // usable (what waits for the whole text: large/text.h) and its pointer says that work goes on.
+  // From show_in_part until the text is whole. Meanwhile the memo stays
+  // usable (what needs the whole text has the work finished first: large/text.h) and its pointer
+  // says that work goes on.
   [[nodiscard]] bool busy() const { return busy_; }
+  // Ends the work at once, on this thread, as if it had ended by itself: the text is whole
+  // afterwards. The window takes no event meanwhile; what the user does waits for it in order.
+  void finish_work();
+  // Runs what the user did elsewhere (a button) in its order with the memo's input: now, or
+  // once a paste on its way has landed, as what was typed after it; `needs_whole`: with the
+  // work finished first.
+  void run_in_order(std::function<void()> action, bool needs_whole);
   // Emitted when busy() becomes false.
   [[nodiscard]] sigc::signal<void()>& signal_work_ended() { return work_ended_; }
 
@@ -94,9 +102,9 @@ class TMemo : public Gtk::ScrolledWindow {
   void set_view_choice(ViewChoice choice);
 
   // For tests: runs on the thread of each work behind the first frame, before the work, so that
-  // a test can hold it there and act while the text is not whole; it is to return once `stop`
-  // is set.
-  void set_work_gate(std::function<void(const std::atomic<bool>& stop)> gate);
+  // a test can hold it there and act while the text is not whole; it is to return once
+  // `released` is set: when the work is stopped, or the window waits for its end.
+  void set_work_gate(std::function<void(const std::atomic<bool>& released)> gate);
 
   // What names the memo to screen readers; each view the memo shows is labelled by it.
   void set_labelled_by(Gtk::Widget& label);
@@ -115,6 +123,7 @@ class TMemo : public Gtk::ScrolledWindow {
   void add_rest(document::Document rest);
   void start_work(std::function<void(const std::atomic<bool>&)> work,
                   std::function<void(std::exception_ptr)> finish);
+  void launch_work();
   // The work is over: no thread, no pointer saying it goes on.
   void stop_work();
   void end_work();
@@ -127,6 +136,8 @@ class TMemo : public Gtk::ScrolledWindow {
   editing::Editor editor_{document_};
   ViewChoice choice_;
   Gtk::Widget* label_ = nullptr;
+  // Declared before the views, which hand it what waits behind their pastes as they go.
+  InputQueue input_queue_;
   ViewKind view_kind_ = ViewKind::kSmall;
   std::unique_ptr<View> view_;
   LargeView* large_ = nullptr;  // view_, when it is the own view
@@ -136,6 +147,8 @@ class TMemo : public Gtk::ScrolledWindow {
   // The work waits for the first frame to be painted.
   sigc::connection first_frame_;
   sigc::connection launch_at_the_latest_;
+  std::function<void()> launch_;                 // until the work's thread starts
+  std::shared_ptr<std::atomic<bool>> released_;  // the gate's, for the work of now
   std::unique_ptr<Background> work_;
   sigc::connection busy_sign_;
   sigc::signal<void()> work_ended_;

@@ -5,9 +5,12 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/eventcontrollerkey.h>
 
+#include <fstream>
+
 #include "app/unit1.h"
 #include "memo/barrier.h"
 #include "road/road.h"
+#include "tests/support/x_selection.h"
 
 // After gtkmm: Xlib's macros would clash with its names.
 #include "road/x_keyboard.h"
@@ -17,6 +20,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Map and read is clicked again this many times, each once its copy has run this long (it
+// starts within 50 ms of the first frame); a copy over by then does not count, up to the most.
+constexpr int kAgainRuns = 5;
+constexpr int kMostAgainTries = 20;
+constexpr std::chrono::milliseconds kCopyUnderWay{100};
+// What is pasted into the whole text: a part of its own copy, all of it, and this much of it
+// from another program.
+constexpr std::size_t kOwnPastePart = std::size_t{300} * 1000 * 1000;
+constexpr std::size_t kOtherPaste = std::size_t{100} * 1000 * 1000;
+// What GTK's own view pastes from another program, into an empty text: as much as it shows.
+constexpr std::size_t kSmallViewPaste = std::size_t{4} * 1000 * 1000;
 // How long a click's work behind its first frame may take: 4 GB from a slow device.
 constexpr std::chrono::seconds kDoneBound = 300s;
 // Keys are typed during copies until this many went in while the memo was busy, in as many copies
@@ -141,12 +155,14 @@ class BehindRoad {
         break;
       }
     }
+    // Ctrl+End needs the whole text: the main loop waits for the rest of the copy, by design,
+    // and that wait is a figure of its own.
     const auto first = first_frame("end", show);
     form_.Memo1->grab_focus();
     const GapWatch gaps;
     report("copy.end", time_control_end());
     all_done("end", first);
-    longest_gap = std::max(longest_gap, gaps.longest_ms());
+    report("copy.end.gap", gaps.longest_ms());
 
     report("copy.key.p50", percentile(keys, 0.5));
     report("copy.key.p99", percentile(keys, 0.99));
@@ -154,7 +170,129 @@ class BehindRoad {
     report("copy.gap", longest_gap);
   }
 
+  // DoMap clicked again while the copy of its text runs: the longest click, which the main loop
+  // waits out (the copy's stop and the new first part), and the longest gap from that click to
+  // the end of the new copy.
+  void map_again(const std::function<void()>& show) {
+    double longest_call = 0;
+    double longest_gap = 0;
+    int runs = 0;
+    for (int tries = 0; runs < kAgainRuns && tries < kMostAgainTries; ++tries) {
+      begin_step("again", kDoneBound);
+      show();
+      (void)frames_.next_frame();
+      run_for(kCopyUnderWay);
+      if (!busy()) {
+        continue;
+      }
+      ++runs;
+      const GapWatch gaps;
+      const auto start = Clock::now();
+      show();
+      longest_call = std::max(longest_call, ms_between(start, Clock::now()));
+      if (!run_until([this] { return !busy(); }, kDoneBound)) {
+        fail("again: the memo stayed busy");
+      }
+      longest_gap = std::max(longest_gap, gaps.longest_ms());
+    }
+    if (runs == 0) {
+      fail("every copy was over before map and read was clicked again");
+    }
+    report("again.runs", runs);
+    // Once more over the whole text: the old text goes as the click shows the new one.
+    const GapWatch gaps;
+    const auto start = Clock::now();
+    show();
+    report("again.whole.call", ms_between(start, Clock::now()));
+    if (!run_until([this] { return !busy(); }, kDoneBound)) {
+      fail("again: the memo stayed busy");
+    }
+    longest_gap = std::max(longest_gap, gaps.longest_ms());
+    report("again.call", longest_call);
+    report("again.gap", longest_gap);
+  }
+
+  // The whole text shown, then pasted into at its end: its own copy's first 300 MB and all of
+  // it (Ctrl+C of a selection, Ctrl+End, Ctrl+V), then 100 MB that xclip owns. Each paste from
+  // Ctrl+V until all of it is in, and the main loop's longest gap meanwhile.
+  void pastes(const std::function<void()>& show, const std::string& path) {
+    click_to_done("show", show);
+    memo::TMemo& memo = *form_.Memo1;
+    memo.grab_focus();
+    const std::size_t whole = memo.document().size_bytes();
+    const std::string other_path = path + ".pasted";
+    const std::string small_path = path + ".small";
+    const auto write = [&](const std::string& to, std::size_t bytes) {
+      std::ofstream other(to, std::ios::binary);
+      const std::string part = memo.document().text(0, std::min(bytes, whole));
+      other.write(part.data(), static_cast<std::streamsize>(part.size()));
+    };
+    write(other_path, kOtherPaste);
+    write(small_path, kSmallViewPaste);
+    const std::size_t part_end =
+        memo.document().byte_of_char(memo.document().char_of_byte(std::min(kOwnPastePart, whole)));
+    copy_and_paste("paste.own300", part_end);
+    copy_and_paste("paste.own", memo.document().size_bytes());
+    paste_from_another("paste.other", other_path, std::min(kOtherPaste, whole));
+    memo.set_text("");
+    if (memo.view_kind() != memo::TMemo::ViewKind::kSmall) {
+      fail("an empty text is not in GTK's view");
+    }
+    memo.grab_focus();
+    paste_from_another("paste.small", small_path, std::min(kSmallViewPaste, whole));
+    std::remove(other_path.c_str());
+    std::remove(small_path.c_str());
+  }
+
  private:
+  void press_with_control(unsigned long keysym) {
+    key_arrived_ = false;
+    keyboard_.press_with_control(keysym);
+    if (!run_until([this] { return key_arrived_; }, 10s)) {
+      fail("a key did not reach the window");
+    }
+  }
+
+  // The file's bytes, which xclip owns as the clipboard, pasted at the end.
+  void paste_from_another(const std::string& step, const std::string& path, std::size_t bytes) {
+    const Glib::RefPtr<Gdk::Clipboard> clipboard = form_.Memo1->view().get_clipboard();
+    // What GDK knew of an owner before is not this one's.
+    bool changed = false;
+    sigc::connection watch = clipboard->signal_changed().connect([&changed] { changed = true; });
+    const filemap::testing::XSelectionOwner owner("clipboard", path);
+    if (!owner.started() || !run_until([&] {
+          return changed && !gdk_clipboard_is_local(clipboard->gobj()) &&
+                 gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(clipboard->gobj()),
+                                                       "text/plain;charset=utf-8");
+        })) {
+      fail("xclip did not come to own the clipboard");
+    }
+    watch.disconnect();
+    paste_at_end(step, bytes);
+  }
+
+  // The text's first `bytes` selected and copied, then pasted at the end.
+  void copy_and_paste(const std::string& step, std::size_t bytes) {
+    form_.Memo1->select({0, bytes});
+    press_with_control(XK_c);
+    paste_at_end(step, bytes);
+  }
+
+  void paste_at_end(const std::string& step, std::size_t bytes) {
+    begin_step(step, kDoneBound);
+    const memo::TMemo& memo = *form_.Memo1;
+    press_with_control(XK_End);
+    const std::size_t before = memo.document().size_bytes();
+    const GapWatch gaps;
+    const auto start = Clock::now();
+    keyboard_.press_with_control(XK_v);
+    if (!run_until([&] { return memo.document().size_bytes() >= before + bytes; }, kDoneBound)) {
+      fail(step + ": the paste did not arrive");
+    }
+    report(step + ".ms", ms_between(start, frames_.next_frame()));
+    report(step + ".gap", gaps.longest_ms());
+  }
+
   app::TForm1& form_;
   FrameWatch& frames_;
   XKeyboard& keyboard_;
@@ -186,6 +324,14 @@ void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks
     case Behind::kCopy:
       load_file_pages(scenario.path);
       road.during_copies(clicks.show);
+      break;
+    case Behind::kAgain:
+      load_file_pages(scenario.path);
+      road.map_again(clicks.show);
+      break;
+    case Behind::kPaste:
+      load_file_pages(scenario.path);
+      road.pastes(clicks.show, scenario.path);
       break;
     case Behind::kUpper:
     case Behind::kLower:

@@ -107,9 +107,10 @@ enum class Side { kOurs, kFloor, kBareFloor };
 
 // The road behind the first frame: a click whose work goes on behind its first frame (TMemo::busy
 // until it is all done), one part a child. Our side: DoMap hot and cold; DoMap with keys, Ctrl+End
-// and the main loop watched during its copy; a case button. The floor: the bare one, with a cold
-// read(2) besides.
-enum class Behind { kNone, kMap, kCopy, kUpper, kLower };
+// and the main loop watched during its copy; DoMap clicked again during its copy; pastes into
+// the whole text, the program's own copy and another program's; a case button.
+// The floor: the bare one, with a cold read(2) besides.
+enum class Behind { kNone, kMap, kCopy, kAgain, kPaste, kUpper, kLower };
 
 struct Scenario {
   Side side;

@@ -28,9 +28,13 @@ void XKeyboard::type_letter() {
 }
 
 void XKeyboard::press_control_end() {
+  press_with_control(XK_End);
+}
+
+void XKeyboard::press_with_control(unsigned long keysym) {
   press(XK_Control_L, true);
-  press(XK_End, true);
-  press(XK_End, false);
+  press(keysym, true);
+  press(keysym, false);
   press(XK_Control_L, false);
   XFlush(display_);
 }

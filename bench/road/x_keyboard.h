@@ -16,6 +16,8 @@ class XKeyboard {
 
   void type_letter();
   void press_control_end();
+  // A key (an X keysym) with Ctrl held.
+  void press_with_control(unsigned long keysym);
   void resize(int width, int height);
 
  private:

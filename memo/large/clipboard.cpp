@@ -53,28 +53,6 @@ void LargeText::delete_selection() {
   edit("", editing::EditKind::kOther);
 }
 
-void LargeText::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
-  // The view may be gone before the text arrives.
-  const auto pasted = [this, clipboard, alive = std::weak_ptr<int>(lifetime_)](
-                          const Glib::RefPtr<Gio::AsyncResult>& result) {
-    Glib::ustring text;
-    if (alive.expired()) {
-      return;
-    }
-    try {
-      text = clipboard->read_text_finish(result);
-    } catch (const Glib::Error&) {
-      return;
-    }
-    if (!alive.expired() && !text.empty()) {
-      edit(text.raw(), editing::EditKind::kOther);
-    }
-  };
-  clipboard->read_text_async([pasted](const Glib::RefPtr<Gio::AsyncResult>& result) {
-    barrier("large view: paste", [&] { pasted(result); });
-  });
-}
-
 // X11's primary selection is what is selected now, claimed once the selection has settled: once
 // for all the changes of one turn of the main loop, and a drag's only at its end.
 void LargeText::selection_to_primary() {

@@ -27,10 +27,10 @@ void LargeText::set_up_input() {
   // Keys go through the input method first: dead keys, compose and typed characters.
   gtk_event_controller_key_set_im_context(keys_->gobj(), im_);
   keys_->signal_key_pressed().connect(
-      [this](guint keyval, guint keycode, Gdk::ModifierType state) {
+      [this](guint keyval, guint /*keycode*/, Gdk::ModifierType state) {
         // A key whose work failed is still taken: no other handler is to do it again.
         return barrier(
-            "large view: key", [&] { return on_key(keyval, keycode, state); }, true);
+            "large view: key", [&] { return on_key(keyval, state); }, true);
       },
       false);
   widget_->add_controller(keys_);
@@ -58,7 +58,7 @@ void LargeText::set_up_input() {
   widget_->add_controller(drags_);
 }
 
-bool LargeText::on_key(guint keyval, guint keycode, Gdk::ModifierType state) {
+bool LargeText::on_key(guint keyval, Gdk::ModifierType state) {
   const bool control = (state & Gdk::ModifierType::CONTROL_MASK) != Gdk::ModifierType{};
   const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType{};
   const bool reaches_end = control && (keyval == GDK_KEY_End || keyval == GDK_KEY_KP_End ||
@@ -66,9 +66,8 @@ bool LargeText::on_key(guint keyval, guint keycode, Gdk::ModifierType state) {
   // Tab leaves the view at once: the focus is not the text's.
   const bool moves_focus = !control && (keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab ||
                                         keyval == GDK_KEY_ISO_Left_Tab);
-  if (!moves_focus &&
-      hold_if(input_waits() || (reaches_end && pending_ != Pending::kNone),
-              [this, keyval, keycode, state] { (void)on_key(keyval, keycode, state); })) {
+  if (!moves_focus && !go_on(reaches_end && pending_ != Pending::kNone,
+                             [this, keyval, state] { (void)on_key(keyval, state); })) {
     return true;
   }
   if (on_movement_key(keyval, control, shift)) {
@@ -229,7 +228,7 @@ bool LargeText::on_movement_key(guint keyval, bool control, bool shift) {
 }
 
 void LargeText::on_commit(std::string_view utf8) {
-  if (hold_if(input_waits(), [this, typed = std::string(utf8)] { on_commit(typed); })) {
+  if (!go_on(false, [this, typed = std::string(utf8)] { on_commit(typed); })) {
     return;
   }
   // Each character typed is a step of typing, so undo groups them as GTK does.
@@ -267,8 +266,9 @@ void LargeText::lay_preedit() {
 void LargeText::on_press(int count, double x, double y) {
   const guint button = clicks_->get_current_button();
   const Gdk::ModifierType state = clicks_->get_current_event_state();
-  if (!hold_if(input_waits(),
-               [this, count, x, y, button, state] { press(count, x, y, button, state); })) {
+  // The focus comes at once, so that the keys after the click come here, whatever waits.
+  widget_->grab_focus();
+  if (go_on(false, [this, count, x, y, button, state] { press(count, x, y, button, state); })) {
     press(count, x, y, button, state);
   }
 }
@@ -312,7 +312,7 @@ void LargeText::press(int count, double x, double y, guint button, Gdk::Modifier
 }
 
 void LargeText::on_drag(double dx, double dy) {
-  if (hold_if(input_waits(), [this, dx, dy] { on_drag(dx, dy); })) {
+  if (!go_on(false, [this, dx, dy] { on_drag(dx, dy); })) {
     return;
   }
   if (!dragging_) {
@@ -340,7 +340,7 @@ bool LargeText::auto_scroll() {
 }
 
 void LargeText::on_drag_end() {
-  if (hold_if(input_waits(), [this] { on_drag_end(); })) {
+  if (!go_on(false, [this] { on_drag_end(); })) {
     return;
   }
   dragging_ = false;

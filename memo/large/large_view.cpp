@@ -1,5 +1,7 @@
 #include "memo/large/large_view.h"
 
+#include <utility>
+
 #include "memo/large/text.h"
 
 namespace filemap::memo {
@@ -33,8 +35,8 @@ std::optional<Gdk::Rectangle> LargeView::caret_rectangle() {
   return text_->caret_rectangle();
 }
 
-void LargeView::wait_for_rest() {
-  text_->set_pending(large::LargeText::Pending::kRest);
+void LargeView::wait_for_rest(std::function<void()> finish) {
+  text_->set_pending(large::LargeText::Pending::kRest, std::move(finish));
 }
 
 void LargeView::text_is_whole() {
@@ -43,6 +45,10 @@ void LargeView::text_is_whole() {
 
 void LargeView::show_appended(std::size_t old_size, bool recoded) {
   text_->show_appended(old_size, recoded);
+}
+
+void LargeView::set_input_queue(InputQueue& queue) {
+  text_->set_input_queue(queue);
 }
 
 void LargeView::show_busy(bool busy) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -11,6 +12,8 @@
 #include "memo/view.h"
 
 namespace filemap::memo {
+
+class InputQueue;
 
 namespace large {
 class LargeText;
@@ -28,12 +31,14 @@ class LargeView final : public View {
   void select(Selection selection) override;
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle() override;
 
-  // While the text is not whole: see large::LargeText::set_pending.
-  void wait_for_rest();
+  // While the text is not whole: see large::LargeText::set_pending; `finish` makes it whole.
+  void wait_for_rest(std::function<void()> finish);
   void text_is_whole();
   // The text grew at its end past old_size bytes; recoded: its encoding changed.
   void show_appended(std::size_t old_size, bool recoded);
   void show_busy(bool busy);
+  // Where its input waits behind a paste on its way.
+  void set_input_queue(InputQueue& queue);
 
   // For the tests: the widget's inner workings.
   [[nodiscard]] large::LargeText& text() { return *text_; }

@@ -4,10 +4,10 @@ namespace filemap::memo::large {
 
 // Made when first shown: a menu's widgets cost a new view's first frame a few milliseconds.
 void LargeText::set_up_menu() {
-  // A command waits as a key would.
+  // A command needs the whole text as a key would.
   const auto when_free = [this](std::function<void()> command, bool reaches_end = false) {
     return [this, command = std::move(command), reaches_end] {
-      if (!hold_if(input_waits() || (reaches_end && pending_ != Pending::kNone), command)) {
+      if (go_on(reaches_end && pending_ != Pending::kNone, command)) {
         command();
       }
     };

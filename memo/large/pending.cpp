@@ -1,42 +1,47 @@
 #include <algorithm>
+#include <memory>
+#include <utility>
 
-#include "memo/barrier.h"
 #include "memo/large/text.h"
 
 namespace filemap::memo::large {
 
-void LargeText::set_pending(Pending pending) {
+void LargeText::set_pending(Pending pending, std::function<void()> finish) {
   pending_ = pending;
-  if (pending != Pending::kNone) {
-    return;
-  }
-  // What is held may itself hold nothing now; each runs as if it had just come.
-  std::vector<std::function<void()>> held;
-  held.swap(held_);
-  for (const std::function<void()>& replay : held) {
-    barrier("large view: held input", replay);
-  }
+  finish_ = std::move(finish);
 }
 
-bool LargeText::input_waits() const {
-  return !held_.empty();
+bool LargeText::beyond_ascii_waits() const {
+  return pending_ == Pending::kRest && document_.encoding() == text::Encoding::kUtf8;
 }
 
 bool LargeText::edit_waits(std::string_view utf8) const {
-  if (input_waits()) {
-    return true;
-  }
-  return pending_ == Pending::kRest && document_.encoding() == text::Encoding::kUtf8 &&
-         std::any_of(utf8.begin(), utf8.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return beyond_ascii_waits() && std::any_of(utf8.begin(), utf8.end(), [](char c) {
+           return static_cast<unsigned char>(c) >= 0x80;
+         });
 }
 
-bool LargeText::hold_if(bool waits, std::function<void()> replay) {
-  if (!waits && held_.empty()) {
+bool LargeText::go_on(bool needs_whole, std::function<void()> replay) {
+  if (queue_ != nullptr && queue_->holding()) {
+    queue_->hold([alive = std::weak_ptr<int>(lifetime_), replay = std::move(replay)] {
+      if (!alive.expired()) {
+        replay();
+      }
+    });
     return false;
   }
-  held_.push_back(std::move(replay));
-  return true;
+  return !needs_whole || make_whole();
+}
+
+bool LargeText::make_whole() {
+  if (!finish_) {
+    return true;
+  }
+  const std::weak_ptr<int> alive = lifetime_;
+  // Finishing ends the pending state, and with it finish_.
+  const std::function<void()> finish = finish_;
+  finish();
+  return !alive.expired();
 }
 
 void LargeText::show_appended(std::size_t old_size, bool recoded) {

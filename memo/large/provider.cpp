@@ -255,4 +255,12 @@ GdkContentProvider* new_text_provider(document::Document snapshot, std::size_t b
   return GDK_CONTENT_PROVIDER(self);
 }
 
+std::optional<ProvidedText> provided_text(GdkContentProvider* provider) {
+  if (provider == nullptr || !G_TYPE_CHECK_INSTANCE_TYPE(provider, text_provider_get_type())) {
+    return std::nullopt;
+  }
+  const TextProvider* self = as_provider(provider);
+  return ProvidedText{self->snapshot, self->begin, self->end};
+}
+
 }  // namespace filemap::memo::large

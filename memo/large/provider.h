@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 
 #include <cstddef>
+#include <optional>
 
 #include "document/document.h"
 
@@ -14,5 +15,14 @@ namespace filemap::memo::large {
 // A new provider (full reference) of bytes [begin, end) of `snapshot`, as text/plain UTF-8.
 [[nodiscard]] GdkContentProvider* new_text_provider(document::Document snapshot, std::size_t begin,
                                                     std::size_t end);
+
+// What a provider of ours offers, for a paste inside the program that takes its pieces as they
+// are; nullopt for any other provider. Valid while the provider lives.
+struct ProvidedText {
+  const document::Document* snapshot;
+  std::size_t begin;
+  std::size_t end;
+};
+[[nodiscard]] std::optional<ProvidedText> provided_text(GdkContentProvider* provider);
 
 }  // namespace filemap::memo::large

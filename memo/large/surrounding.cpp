@@ -104,7 +104,7 @@ void LargeText::give_surrounding() {
 // Characters counted from the caret, as the input method counts them in the surrounding text;
 // a range past the text's ends is cut to them, and a CRLF goes whole or stays whole.
 void LargeText::delete_surrounding(int offset, int n_chars) {
-  if (hold_if(input_waits(), [this, offset, n_chars] { delete_surrounding(offset, n_chars); })) {
+  if (!go_on(false, [this, offset, n_chars] { delete_surrounding(offset, n_chars); })) {
     return;
   }
   const auto chars = static_cast<std::int64_t>(document_.size_chars());

@@ -33,6 +33,7 @@ LargeText::LargeText(document::Document& document, editing::Editor& editor)
 
 // Nothing of the widget calls back into the view once it is gone, even if the widget lives on.
 LargeText::~LargeText() {
+  drop_paste();
   withdraw_primary();
   g_weak_ref_clear(&primary_);
   GtkWidget* widget = widget_->gobj();
@@ -61,9 +62,10 @@ double LargeText::segment_height(const editing::Segment& segment) {
 }
 
 void LargeText::show_anew() {
-  // What waited was for the text that goes.
-  held_.clear();
+  // A text set anew is whole, and a paste on its way was for the text that went.
   pending_ = Pending::kNone;
+  finish_ = nullptr;
+  drop_paste();
   layouts_.clear();
   selection_ = {};
   withdraw_primary();
@@ -223,7 +225,7 @@ void LargeText::after_scroll() {
 }
 
 void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
-  if (hold_if(edit_waits(utf8), [this, held = std::string(utf8), kind] { edit(held, kind); })) {
+  if (!go_on(edit_waits(utf8), [this, held = std::string(utf8), kind] { edit(held, kind); })) {
     return;
   }
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);
@@ -233,8 +235,8 @@ void LargeText::edit(std::string_view utf8, editing::EditKind kind) {
 
 void LargeText::type_line_break() {
   // Chosen from the text as it is when the key's turn comes, before the selection goes; a line
-  // break is ASCII, so it waits only where all input waits.
-  if (hold_if(input_waits(), [this] { type_line_break(); })) {
+  // break is ASCII, so it waits only behind a paste on its way.
+  if (!go_on(false, [this] { type_line_break(); })) {
     return;
   }
   const std::size_t begin = std::min(selection_.anchor, selection_.caret);

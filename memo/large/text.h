@@ -3,8 +3,8 @@
 // edits through the Editor. Its parts live in files of their own: text.cpp (state, scrolling,
 // edits), pending.cpp (a text not yet whole), draw.cpp, caret.cpp (geometry and caret movement),
 // input.cpp (keys, input method, mouse, focus, blinking), surrounding.cpp (the text around the
-// caret that input methods read and delete), clipboard.cpp, menu.cpp and accessible.cpp (what
-// screen readers are told; the text itself through accessible_text.h).
+// caret that input methods read and delete), clipboard.cpp, paste.cpp, menu.cpp and
+// accessible.cpp (what screen readers are told; the text itself through accessible_text.h).
 #pragma once
 
 #include <gtkmm/eventcontrollerfocus.h>
@@ -27,6 +27,7 @@
 #include "editing/editor.h"
 #include "editing/scroll_model.h"
 #include "memo/context_menu.h"
+#include "memo/input_queue.h"
 #include "memo/large/accessible_text.h"
 #include "memo/large/gtype.h"
 #include "memo/large/layouts.h"
@@ -53,12 +54,14 @@ class LargeText final : public WidgetHooks {
   void select(Selection selection);
 
   // Whether the text is whole. While its rest is still being copied the user works on the text
-  // as far as it has come; what would reach past it (Ctrl+A, Ctrl+End) waits, and so does a
-  // character beyond ASCII while the text may still turn out windows-1251 (its bytes would
-  // differ). Whatever comes after something that waits waits too, so that all runs in the order
-  // it came, once the text is whole (kNone).
+  // as far as it has come; what would reach past it (Ctrl+A, Ctrl+End), and a character beyond
+  // ASCII while the text may still turn out windows-1251 (its bytes would differ), first has
+  // `finish` make the text whole, on the spot. The window takes no event meanwhile, so whatever
+  // comes after runs after it, in the order it came.
   enum class Pending { kNone, kRest };
-  void set_pending(Pending pending);
+  void set_pending(Pending pending, std::function<void()> finish = {});
+  // Where input waits behind a paste on its way, the memo's for all its views.
+  void set_input_queue(InputQueue& queue) { queue_ = &queue; }
   // The text grew at its end past old_size bytes; recoded: its encoding became windows-1251.
   // Caret, selection and what is in sight stay.
   void show_appended(std::size_t old_size, bool recoded);
@@ -136,7 +139,7 @@ class LargeText final : public WidgetHooks {
 
   // input.cpp
   void set_up_input();
-  bool on_key(guint keyval, guint keycode, Gdk::ModifierType state);
+  bool on_key(guint keyval, Gdk::ModifierType state);
   bool on_movement_key(guint keyval, bool control, bool shift);
   void on_commit(std::string_view utf8);
   void on_preedit_changed();
@@ -177,10 +180,31 @@ class LargeText final : public WidgetHooks {
   void enable_actions();
 
   // pending.cpp
-  // Holds `replay` for when the text is whole if `waits` or something waits already; whether
-  // it did.
-  bool hold_if(bool waits, std::function<void()> replay);
-  [[nodiscard]] bool input_waits() const;
+  // Whether what came may go on now. Behind a paste on its way it waits, to run as `replay`
+  // once the paste has landed; when it `needs_whole` text, the text is made whole first, which
+  // may have put another view in this one's place (a rest that failed).
+  [[nodiscard]] bool go_on(bool needs_whole, std::function<void()> replay);
+  // The text made whole now; whether this view is still there.
+  [[nodiscard]] bool make_whole();
+  // Whether a character beyond ASCII needs the whole text (its encoding may still change).
+  [[nodiscard]] bool beyond_ascii_waits() const;
+
+  // paste.cpp
+  struct Paste;
+  // This program's own copy, when the clipboard holds one in this text's encoding: its pieces
+  // go in as they are, at once. Whether it was.
+  bool paste_shared(GdkContentProvider* content);
+  // Another program's text, read in blocks as it comes and made ready on a thread of its own;
+  // a `local` one (another view's) taken from GTK as a string.
+  void read_pasted(const Glib::RefPtr<Gdk::Clipboard>& clipboard, bool local);
+  void splice_in(std::size_t begin, std::size_t end, const document::Document& source,
+                 std::size_t from, std::size_t to);
+  void land_paste(document::Document pasted);
+  void end_paste();
+  // A paste on its way is given up (a new text, the view going, an owner that never answers):
+  // what waits behind it runs.
+  void drop_paste();
+  void give_up_paste();
   [[nodiscard]] bool edit_waits(std::string_view utf8) const;
 
   // accessible.cpp
@@ -231,7 +255,10 @@ class LargeText final : public WidgetHooks {
   sigc::connection primary_settling_;
 
   Pending pending_ = Pending::kNone;
-  std::vector<std::function<void()>> held_;
+  std::function<void()> finish_;
+  InputQueue own_queue_;  // until the memo gives its own
+  InputQueue* queue_ = &own_queue_;
+  std::shared_ptr<Paste> paste_;  // while another program's text is on its way
 
   // Pastes that arrive after the view is gone find this expired.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

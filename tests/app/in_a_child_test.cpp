@@ -164,7 +164,7 @@ TEST_F(InAChild, DISABLED_PasteWhatTheMemoHasNoRoomFor) {
     form->Memo1->get_clipboard()->set_text(text);
   }
   const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-  const rlimit limit{virtual_size() + kLength * 7 / 2, RLIM_INFINITY};
+  const rlimit limit{virtual_size() + kLength * 3, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 
   press_key(*form, GDK_KEY_v, kControl);

@@ -1,6 +1,7 @@
 // A long file's text shows before all of it is copied, and a long case conversion shows what is
 // in sight first: what a user does meanwhile, with real keys and clicks, against the file's
-// bytes. The work behind the first frame is held at a gate until the test lets it go, so that
+// bytes. The work behind the first frame is held at a gate until the test lets it go, or until
+// something the user does needs the whole text and the window waits for the work, so that
 // "meanwhile" lasts as long as the test needs.
 
 #include <fcntl.h>
@@ -34,12 +35,12 @@ constexpr int kNoNice = -100;
 // Where the work behind the first frame waits until the test opens it.
 class Gate {
  public:
-  void pass(const std::atomic<bool>& stop) {
+  void pass(const std::atomic<bool>& released) {
     std::unique_lock lock(mutex_);
-    while (!open_ && !stop) {
+    while (!open_ && !released) {
       changed_.wait_for(lock, 5ms);
     }
-    if (failing_ && !stop) {
+    if (failing_ && !released) {
       throw std::bad_alloc();
     }
   }
@@ -112,7 +113,8 @@ class TextInPart : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form->Memo1->set_work_gate([gate = gate_](const std::atomic<bool>& stop) { gate->pass(stop); });
+    form->Memo1->set_work_gate(
+        [gate = gate_](const std::atomic<bool>& released) { gate->pass(released); });
     ASSERT_TRUE(focus_window(*form));
   }
   void TearDown() override {
@@ -146,6 +148,10 @@ class TextInPart : public FormTest {
   [[nodiscard]] memo::Selection selection() const { return form->Memo1->selection(); }
   void press(unsigned keysym, unsigned modifiers = kNoModifier) {
     press_key(*form, keysym, modifiers);
+  }
+  // A real click at the widget's middle.
+  void click_middle(Gtk::Widget& widget) {
+    click_at(*form, widget, {widget.get_width() / 2.0, widget.get_height() / 2.0});
   }
   [[nodiscard]] std::string pointer_over_view() const {
     GdkCursor* cursor = gtk_widget_get_cursor(form->Memo1->view().gobj());
@@ -206,15 +212,12 @@ TEST_F(TextInPart, KeysTypedWhileTheRestIsCopiedEditTheTextAndUndoKeepsTheRest) 
   EXPECT_TRUE(same(bytes(), joined("ab", file)));
 }
 
-TEST_F(TextInPart, CtrlEndWaitsForTheRestAndWhatIsTypedAfterItLandsAtTheTrueEnd) {
+TEST_F(TextInPart, CtrlEndFinishesTheCopyAndWhatIsTypedAfterItLandsAtTheTrueEnd) {
   const std::string file = lines(kFileSize);
   show(file);
-  const std::size_t first_part = size();
   press(GDK_KEY_End, kControl);
+  EXPECT_FALSE(form->Memo1->busy());
   type_text(*form, "Z");
-  EXPECT_EQ(selection(), (memo::Selection{0, 0}));
-  EXPECT_EQ(size(), first_part);
-  let_go();
   EXPECT_TRUE(same(bytes(), file + "Z"));
   EXPECT_EQ(selection().caret, file.size() + 1);
   EXPECT_TRUE(run_until([this] {
@@ -237,17 +240,18 @@ TEST_F(TextInPart, SelectAllAndCopyWhileTheRestIsCopiedCopiesTheWholeText) {
 }
 
 // The first part is valid UTF-8 and the rest is not: the text turns out windows-1251. A letter
-// typed meanwhile waits for that answer, and so does what comes after it; what came before it
-// is typed at once.
-TEST_F(TextInPart, ACharacterBeyondAsciiWaitsUntilTheEncodingIsKnown) {
+// typed meanwhile has the copy finished first, for that answer; what came before it is typed
+// at once, and what comes after it after it.
+TEST_F(TextInPart, ACharacterBeyondAsciiFinishesTheCopyForTheEncoding) {
   const std::string file = lines(kFileSize, std::size_t{3} << 20, "\xC6\xE0\xF0\n");
   show(file);
   ASSERT_EQ(form->Memo1->encoding(), text::Encoding::kUtf8);
   type_text(*form, "a");
-  press(GDK_KEY_Cyrillic_zhe);
-  type_text(*form, "b");
+  EXPECT_TRUE(form->Memo1->busy());
   EXPECT_EQ(bytes().substr(0, 20), joined("a", file.substr(0, 19)));
-  let_go();
+  press(GDK_KEY_Cyrillic_zhe);
+  EXPECT_FALSE(form->Memo1->busy());
+  type_text(*form, "b");
   EXPECT_EQ(form->Memo1->encoding(), text::Encoding::kWindows1251);
   EXPECT_TRUE(same(bytes(), joined("a\xE6"
                                    "b",
@@ -268,20 +272,72 @@ TEST_F(TextInPart, ACharacterBeyondAsciiIsTypedAtOnceWhenTheFirstPartDecidedTheE
   EXPECT_TRUE(same(bytes(), joined("\xE6", file)));
 }
 
-// The buttons clicked meanwhile wait, then run in the order they were clicked: the whole text
-// turned to upper case (itself behind the first frame) and then saved.
-TEST_F(TextInPart, TheButtonsWaitForTheWholeTextAndRunInTheirOrder) {
+// The buttons clicked meanwhile have the copy finished first, then run in the order they were
+// clicked: the whole text turned to upper case and then saved.
+TEST_F(TextInPart, TheButtonsFinishTheCopyAndRunInTheirOrder) {
   const std::string file = lines(kFileSize);
   show(file);
   click(*form->Button5);
   click(*form->Button6);
-  EXPECT_EQ(bytes().substr(0, 100), file.substr(0, 100));
-  EXPECT_TRUE(run_until([this] { return pointer_over_view() == "progress"; }));
-  let_go();
+  EXPECT_FALSE(form->Memo1->busy());
   EXPECT_TRUE(same(read_file(path_), upper(file)));
   EXPECT_TRUE(same(bytes(), upper(file)));
   EXPECT_FALSE(close_message_box());
   EXPECT_EQ(pointer_over_view(), "text");
+}
+
+// What the user does after a click comes after the click's work: the click into the memo and
+// the keys after a case button go into the converted text, and the save after them has them.
+TEST_F(TextInPart, AKeyTypedAfterACaseButtonAndAClickIntoTheMemoIsSaved) {
+  const std::string file = lines(kFileSize);
+  gate_->open();
+  path_ = folder.write("long.txt", file);
+  show_file(path_);
+  ASSERT_TRUE(run_until([this] { return !form->Memo1->busy(); }));
+  ASSERT_TRUE(run_until([this] { return form->Memo1->view().get_width() > 0; }));
+  gate_->close();
+  click_middle(*form->Button5);
+  click_middle(form->Memo1->view());
+  press(GDK_KEY_Home, kControl);
+  type_text(*form, "m");
+  click_middle(*form->Button6);
+  EXPECT_TRUE(same(read_file(path_), joined("m", upper(file))));
+  EXPECT_FALSE(close_message_box());
+}
+
+// Map and read clicked again while the rest is copied drops that copy for the new text, which
+// takes what is typed after it; a save has the copy of the new text finished first.
+TEST_F(TextInPart, AMapAndReadClickedDuringTheCopyTakesTheKeysTypedAfterIt) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  type_text(*form, "lost");
+  click_middle(*form->Button4);
+  ASSERT_TRUE(form->Memo1->busy());
+  EXPECT_EQ(bytes().substr(0, 10), file.substr(0, 10));
+  click_middle(form->Memo1->view());
+  press(GDK_KEY_Home, kControl);
+  type_text(*form, "k");
+  click_middle(*form->Button6);
+  EXPECT_FALSE(form->Memo1->busy());
+  EXPECT_TRUE(same(read_file(path_), joined("k", file)));
+  EXPECT_TRUE(same(bytes(), joined("k", file)));
+  EXPECT_FALSE(close_message_box());
+}
+
+// Save and close all clicked while the rest is copied run before the keys typed after them: the
+// file has what was typed before the save, the memo all of it, in the order it was typed.
+TEST_F(TextInPart, SaveAndCloseAllClickedDuringTheCopyRunBeforeTheKeysAfterThem) {
+  const std::string file = lines(kFileSize);
+  show(file);
+  type_text(*form, "a");
+  click_middle(*form->Button6);
+  click_middle(*form->Button8);
+  click_middle(form->Memo1->view());
+  press(GDK_KEY_Home, kControl);
+  type_text(*form, "b");
+  EXPECT_TRUE(same(read_file(path_), joined("a", file)));
+  EXPECT_TRUE(same(bytes(), joined("ba", file)));
+  EXPECT_FALSE(close_message_box());
 }
 
 TEST_F(TextInPart, ClosingTheWindowWhileTheRestIsCopiedStopsTheCopy) {
@@ -325,6 +381,7 @@ TEST_F(TextInPart, ALongCaseConversionIsDoneAtOnceAndTheNextKeyGoesIn) {
   EXPECT_FALSE(form->Memo1->busy());
   EXPECT_TRUE(same(bytes(), upper(file)));
   type_text(*form, "q");
+  EXPECT_FALSE(form->Memo1->busy());
   EXPECT_TRUE(same(bytes(), joined("q", upper(file))));
   press(GDK_KEY_z, kControl);
   EXPECT_TRUE(same(bytes(), upper(file)));

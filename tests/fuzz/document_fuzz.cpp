@@ -1,9 +1,10 @@
 // The document store driven by whatever operations the fuzzer makes up, straight and through the
 // Editor (the user's road, with its undo grouping), given the rest of its text as map and read
-// gives it, and reads of any range cut anywhere (inside characters too, where a converted piece
-// must still give converted bytes), compared after every one with a plain string; after each of
-// the Editor's the caret must stand on a character boundary. A difference aborts, which
-// libFuzzer reports with the input that made it.
+// gives it, reads of any range cut anywhere (inside characters too, where a converted piece
+// must still give converted bytes), and another document's range (or its own snapshot's) spliced
+// in, compared after every one with a plain string; after each of the Editor's the caret must
+// stand on a character boundary. A difference aborts, which libFuzzer reports with the input that
+// made it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,10 @@ enum class EditorOperation { kEdit, kUndo = 4, kRedo, kUpper, kLower, kEnd };
 constexpr unsigned kStoreOperations = 8;
 constexpr unsigned kAppend = kStoreOperations;
 constexpr unsigned kEditorOperations = kAppend + 1;
-// Last comes a read of a range that may start and end inside characters.
+// Last come a read of a range that may start and end inside characters, and the splice.
 constexpr unsigned kRead = kEditorOperations + static_cast<unsigned>(EditorOperation::kEnd);
-constexpr unsigned kOperations = kRead + 1;
+constexpr unsigned kSplice = kRead + 1;
+constexpr unsigned kOperations = kSplice + 1;
 
 // Bytes [begin, end) read whole, into memory and piece by piece; returns what went wrong, or an
 // empty string.
@@ -180,6 +182,45 @@ std::string apply_through_editor(Document& document, Editor& editor, Model& mode
   return filemap::document::testing::mismatch(document, model.text());
 }
 
+// Bytes [begin, end) become source's [from, to) on both; from a snapshot of the document itself
+// when `own`, else from a text of the fuzzer's, loaded in blocks of its pieces' size.
+std::string apply_splice(Document& document, Model& model, std::size_t a, std::size_t b, bool own,
+                         std::string_view raw, std::uint8_t c, std::uint8_t d, Step step) {
+  using filemap::document::testing::boundary_from;
+  const std::string before = model.text();
+  const Encoding encoding = document.encoding();
+  const Document source =
+      own ? document.snapshot() : Document::from_bytes(encoding, characters(raw, encoding));
+  const std::string bytes = source.text(0, source.size_bytes());
+  const std::size_t begin = boundary_from(before, std::min(a, b), encoding);
+  const std::size_t end = boundary_from(before, std::max(a, b), encoding);
+  const std::size_t first = c * (bytes.size() + 1) / 256;
+  const std::size_t last = first + d * (bytes.size() - first + 1) / 256;
+  const std::size_t from = boundary_from(bytes, std::min(first, last), encoding);
+  const std::size_t to = boundary_from(bytes, std::max(from, last), encoding);
+  filemap::document::Change change;
+  try {
+    change = document.replace_with(begin, end, source, from, to, step);
+  } catch (const std::invalid_argument&) {
+    return "the store refused a splice between characters";
+  }
+  if (begin != end || from != to) {
+    std::string next = before;
+    next.replace(begin, end - begin, bytes.substr(from, to - from));
+    model.edit(std::move(next), step);
+  }
+  if (source.text(0, source.size_bytes()) != bytes) {
+    return "the splice changed its source";
+  }
+  if (document.can_undo() != model.can_undo() || document.can_redo() != model.can_redo()) {
+    return "can_undo or can_redo";
+  }
+  if (!filemap::document::testing::covers(change, before, model.text())) {
+    return "the change reported does not cover what changed";
+  }
+  return filemap::document::testing::mismatch(document, model.text());
+}
+
 void require(const std::string& fault, int step) {
   if (!fault.empty()) {
     std::fprintf(stderr, "step %d: %s\n", step, fault.c_str());
@@ -220,6 +261,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t b = std::min(a + input.byte() % 8, text_size);
     const std::string_view raw = input.take(input.byte() % 8);
     const Encoding now = document.encoding();
+    if (chosen == kSplice) {
+      editor.end_group();
+      editor_model->end_group();
+      const std::uint8_t c = input.byte();
+      const std::uint8_t d = input.byte();
+      require(apply_splice(document, model, a, b, (code & 0x40) != 0, raw, c, d, grouping), step);
+      continue;
+    }
     if (chosen == kRead) {
       const std::size_t end = std::min(text_size, a + input.byte() * (text_size / 4 + 8) / 16);
       require(check_read(document, model.text(), a, end), step);

@@ -75,4 +75,26 @@ std::optional<std::string> read_x_selection(const std::string& selection) {
   return reading.bytes;
 }
 
+XSelectionOwner::XSelectionOwner(const std::string& selection, const std::string& path) {
+  // In the foreground, so that it is this process's child until it is ended.
+  std::array<const char*, 9> argv{"xclip",           "-i",         "-selection",
+                                  selection.c_str(), "-t",         "UTF8_STRING",
+                                  "-quiet",          path.c_str(), nullptr};
+  if (g_spawn_async(
+          nullptr, const_cast<char**>(argv.data()), nullptr,
+          static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                   G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+          nullptr, nullptr, &pid_, nullptr) == FALSE) {
+    pid_ = 0;
+  }
+}
+
+XSelectionOwner::~XSelectionOwner() {
+  if (pid_ != 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    g_spawn_close_pid(pid_);
+  }
+}
+
 }  // namespace filemap::testing
