@@ -4,6 +4,7 @@
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -131,6 +132,9 @@ void TMemo::finish_work() {
   if (const Glib::RefPtr<Gdk::Display> display = get_display()) {
     display->flush();
   }
+  // GTK takes the events that waited before its next frame lays the window out: a click on a
+  // view put in since the last frame would find no view there.
+  lay_out_view_now();
   launch_work();
   *released_ = true;
   // Its result ends the work, and with it work_: the Background stays until it is done.
@@ -154,6 +158,29 @@ void TMemo::run_in_order(std::function<void()> action, bool needs_whole) {
     finish_work();
   }
   action();
+}
+
+void TMemo::lay_out_view_now() {
+  GtkWidget* const memo = GTK_WIDGET(gobj());
+  GtkWidget* const parent = gtk_widget_get_parent(memo);
+  graphene_rect_t bounds;
+  if (view_->widget().get_width() > 0 || !get_mapped() || parent == nullptr ||
+      !gtk_widget_compute_bounds(memo, parent, &bounds)) {
+    return;
+  }
+  // The memo is allocated anew where it is, so that the scrolled window places the view as its
+  // next frame would; GTK asks a widget to be measured before it is allocated.
+  const GtkAllocation allocation{
+      static_cast<int>(std::lround(bounds.origin.x)) - get_margin_start(),
+      static_cast<int>(std::lround(bounds.origin.y)) - get_margin_top(),
+      static_cast<int>(std::lround(bounds.size.width)) + get_margin_start() + get_margin_end(),
+      static_cast<int>(std::lround(bounds.size.height)) + get_margin_top() + get_margin_bottom()};
+  int minimum = 0;
+  int natural = 0;
+  gtk_widget_measure(memo, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
+  gtk_widget_measure(memo, GTK_ORIENTATION_VERTICAL, allocation.width, &minimum, &natural, nullptr,
+                     nullptr);
+  gtk_widget_size_allocate(memo, &allocation, -1);
 }
 
 void TMemo::show_busy(bool busy) {

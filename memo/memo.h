@@ -128,6 +128,8 @@ class TMemo : public Gtk::ScrolledWindow {
   void stop_work();
   void end_work();
   void show_busy(bool busy);
+  // A view put in since the window was last laid out gets its place at once.
+  void lay_out_view_now();
   // What goes on stops, and nothing it held runs: the text is set anew.
   void drop_work();
 

@@ -340,6 +340,27 @@ TEST_F(TextInPart, SaveAndCloseAllClickedDuringTheCopyRunBeforeTheKeysAfterThem)
   EXPECT_FALSE(close_message_box());
 }
 
+// A save clicked right after map and read, before the window has laid the new view out, waits
+// for the copy; the click into the memo that waited meanwhile still finds the view there, and
+// the keys after it go into the text.
+TEST_F(TextInPart, AClickIntoANewViewThatWaitedBehindASaveFindsIt) {
+  const std::string file = lines(kFileSize);
+  path_ = folder.write("long.txt", file);
+  open(path_);
+  click(*form->Button3);
+  // Both in one turn of the main loop, as when the save's click waited in the display's queue.
+  click(*form->Button4);
+  click(*form->Button6);
+  EXPECT_GT(form->Memo1->view().get_width(), 0);
+  click_middle(*form->Memo1);
+  press(GDK_KEY_Home, kControl);
+  type_text(*form, "m");
+  click_middle(*form->Button6);
+  EXPECT_TRUE(same(bytes(), joined("m", file)));
+  EXPECT_TRUE(same(read_file(path_), joined("m", file)));
+  EXPECT_FALSE(close_message_box());
+}
+
 TEST_F(TextInPart, ClosingTheWindowWhileTheRestIsCopiedStopsTheCopy) {
   show(lines(kFileSize));
   type_text(*form, "a");
