@@ -1,0 +1,18 @@
+// Edit1 takes a file name: a paste into it (Ctrl+V, Shift+Insert, the context menu's Paste, a
+// middle click of the primary selection) is read here rather than by GTK's text, which reads the
+// whole offered text, however many megabytes, before inserting it and keeps the window waiting
+// meanwhile. The read stops once the text is longer than a path can be (PATH_MAX bytes): such a
+// paste is refused with the error bell, the entry as it was, the rest never read. A shorter one
+// goes in as GTK's own paste puts it: at the cursor in place of the selection, or at the clicked
+// place for a middle click, as one edit; text that is not UTF-8 is refused as GTK refuses it.
+#pragma once
+
+namespace Gtk {
+class Entry;
+}  // namespace Gtk
+
+namespace filemap::app {
+
+void paste_only_file_names(Gtk::Entry& file_name_box);
+
+}  // namespace filemap::app
