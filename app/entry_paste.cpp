@@ -50,9 +50,9 @@ void refuse(const Paste& paste) {
   gtk_widget_error_bell(GTK_WIDGET(paste.text));
 }
 
-// The text GTK's own paste would insert from these bytes, or nullopt where GTK refuses them: its
-// conversion fails on bytes that are not UTF-8 (or not ASCII for plain text), and the string it
-// hands on ends at the first NUL.
+// The text to insert from these bytes, as GTK's paste takes them (its string ends at the first
+// NUL; a multi-line text is cut to its first line where the entry asks for that), or nullopt when
+// they are not UTF-8 (not ASCII for plain text, which GTK reads as ASCII).
 std::optional<std::string_view> text_of(const Paste& paste) {
   const std::string_view bytes = paste.bytes;
   for (std::size_t from = 0; from <= bytes.size();) {

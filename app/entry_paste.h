@@ -4,7 +4,8 @@
 // meanwhile. The read stops once the text is longer than a path can be (PATH_MAX bytes): such a
 // paste is refused with the error bell, the entry as it was, the rest never read. A shorter one
 // goes in as GTK's own paste puts it: at the cursor in place of the selection, or at the clicked
-// place for a middle click, as one edit; text that is not UTF-8 is refused as GTK refuses it.
+// place for a middle click, undone as GTK's is; text that is not UTF-8 is refused (GTK 4.8's own
+// paste puts such bytes into the entry as they come, which its text functions take for UTF-8).
 #pragma once
 
 namespace Gtk {

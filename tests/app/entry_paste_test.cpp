@@ -208,5 +208,35 @@ TEST_F(EntryPaste, AMiddleClickPutsAFileNameWhereItClicksAndLeavesThePrimarySele
   EXPECT_TRUE(run_until([&] { return edit1() == before; })) << edit1();
 }
 
+// Up to a path's length a text goes in whole; one that is not UTF-8 is refused, where GTK 4.8's
+// own paste put its bytes into the entry as they came.
+TEST_F(EntryPaste, ATextAsLongAsAPathGoesInAndOneThatIsNotUtf8IsRefused) {
+  struct Case {
+    std::string offered;
+    // Edit1's text after the paste into "typed"; empty when it is refused.
+    std::string taken;
+  };
+  const std::string longest = "/" + std::string(PATH_MAX - 1, 'a');
+  for (const Case& c : std::vector<Case>{
+           {longest, "typed" + longest},
+           {"/tmp/\xD1\x84\xFF.txt", ""},
+           {"/tmp/\xD1", ""},
+       }) {
+    SCOPED_TRACE(std::to_string(c.offered.size()) + " bytes");
+    form->Edit1->set_text("typed");
+    form->Edit1->set_position(-1);
+    const SelectionOwner owner(form->get_display()->gobj(), "clipboard", c.offered);
+    ASSERT_TRUE(owner.owns());
+    BellWatch bell;
+    press_key(*form, GDK_KEY_v, kControl);
+    if (c.taken.empty()) {
+      ASSERT_TRUE(run_until([&] { return bell.rung() > 0; })) << edit1();
+      EXPECT_EQ(edit1(), "typed");
+    } else {
+      EXPECT_TRUE(run_until([&] { return edit1() == c.taken; })) << edit1().size() << " bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace filemap::app::testing
