@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/document_sink.h"
+#include "app/entry_paste.h"
 #include "app/file_drop.h"
 #include "app/read_in_part.h"
 #include "app/resources.h"
@@ -112,6 +113,7 @@ TForm1::TForm1(BaseObjectType* cobject, const Glib::RefPtr<Gtk::Builder>& builde
   set_tab_order(*this, {Edit1, Button1, Button2, Memo1, Panel1, Panel2, Button3, Button4, Button5,
                         Button6, Button7, Button8});
   take_dropped_file(*this, *Edit1);
+  paste_only_file_names(*Edit1);
   set_icon_name(kApplicationId);
   open_at(*this, kFormLeft, kFormTop);
   open_with_outer_size(*this, *required_widget<Gtk::Fixed>(builder, "client"), kFormWidth,
