@@ -209,8 +209,8 @@ TEST(DocumentCase, UndoRestoresTheOldPiecesAndOnlyChangedPiecesAreNew) {
   }
 }
 
-// A text of megabytes is converted by several threads, each a run of pieces: the change still
-// runs from the first letter changed to the last, and undo gives back the very same pieces.
+// A text of megabytes with letters only near its ends: the change runs from the first letter
+// changed to the last, and undo gives back the very same pieces.
 TEST(DocumentCase, ALongTextConvertedInRunsIsOneExactStep) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   for (const Encoding encoding : {Encoding::kUtf8, Encoding::kWindows1251}) {
