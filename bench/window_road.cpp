@@ -31,6 +31,7 @@ constexpr std::chrono::seconds kStallWatch = 10s;
 // The long road's bars.
 constexpr double kMaxShowToRead = 0.2;
 constexpr double kMaxCaseToCopy = 1.5;
+constexpr double kMaxFourthCaseToCopy = 0.3;
 constexpr double kMaxSaveToWrite = 1.2;
 constexpr double kMaxAnonymousToFile = 1.05;
 constexpr double kAnonymousAllowanceMb = 64;
@@ -354,10 +355,11 @@ void print_ratio(const Measured& m, const std::string& figure, const Value& ours
   print_row(m.road.title, figure, ours, floor, target, met);
 }
 
-// RssAnon after DoMap less the empty window's, beside the file.
-void print_anonymous(const Measured& m) {
+// RssAnon after DoMap (or after it and four case clicks) less the empty window's, beside the
+// file.
+void print_anonymous(const Measured& m, const std::string& key, const std::string& figure) {
   const Value empty = value_of(m.ours, "rss.empty");
-  const Value after = value_of(m.ours, "rss.after");
+  const Value after = value_of(m.ours, key);
   const double file_mb = static_cast<double>(m.road.size) / kMB;
   Value anonymous{std::nullopt, "-"};
   if (empty.number && after.number) {
@@ -368,8 +370,7 @@ void print_anonymous(const Measured& m) {
   if (anonymous.number) {
     memory_met = *anonymous.number <= kMaxAnonymousToFile * file_mb + kAnonymousAllowanceMb;
   }
-  print_row(m.road.title, "anonymous memory, MB / file", anonymous, file, "<= 1.05x + 64 MB",
-            memory_met);
+  print_row(m.road.title, figure, anonymous, file, "<= 1.05x + 64 MB", memory_met);
 }
 
 void print_long_road(const Measured& m, const std::vector<Measured>& all) {
@@ -389,8 +390,16 @@ void print_long_road(const Measured& m, const std::vector<Measured>& all) {
   click("DoMap: click to frame ms", "show", kMaxShowToRead, "<= 0.2x read(2)");
   click("Button5Click: to frame ms", "upper", kMaxCaseToCopy, "<= 1.5x memcpy");
   click("Button6Click: to frame ms", "save", kMaxSaveToWrite, "<= 1.2x write+sync");
+  if (huge) {
+    print_ratio(m, "4th case click: to frame ms", ours("lower.again.frame"), floor("upper.frame"),
+                kMaxFourthCaseToCopy, "<= 0.3x memcpy");
+  } else {
+    print_row(m.road.title, "4th case click: to frame ms", ours("lower.again.frame"),
+              floor("upper.frame"), "-", std::nullopt);
+  }
 
-  print_anonymous(m);
+  print_anonymous(m, "rss.after", "anonymous memory, MB / file");
+  print_anonymous(m, "rss.cased", "anonymous memory after 4 case clicks, MB / file");
 
   for (const char* activity : {"wait", "scroll", "jump", "drag", "type", "resize"}) {
     print_bar(m, std::string("longest gap: ") + activity + ", ms", std::string("gap.") + activity,
@@ -462,7 +471,7 @@ void print_behind(const Measured& m, const std::vector<Measured>& all) {
     judged(button.handler + ": to all done ms", ours(button.step + ".done"), floor("upper.frame"),
            kMaxCaseDoneToCopy, "<= 1.5x memcpy");
   }
-  print_anonymous(m);
+  print_anonymous(m, "rss.after", "anonymous memory, MB / file");
   if (m.road.during_copy) {
     print_bar(m, "copy: longest gap, ms", "copy.gap", kMaxGapMs);
     print_row(m.road.title, "copy: key to frame p50, ms", ours("copy.key.p50"), {std::nullopt, "-"},

@@ -142,6 +142,14 @@ void drive_long_road(app::TForm1& form, const Scenario& scenario, const Clicks& 
   road.timed_keys(scenario.shape);
   timed(frames, "upper", clicks.upper);
   settle(clicks);
+  // Three more case clicks: what the text and its history keep after four is the memory figure.
+  timed(frames, "lower", clicks.lower);
+  settle(clicks);
+  timed(frames, "upper.again", clicks.upper);
+  settle(clicks);
+  timed(frames, "lower.again", clicks.lower);
+  settle(clicks);
+  report("rss.cased", rss_anon_mb());
   timed(frames, "save", clicks.save);
 }
 
