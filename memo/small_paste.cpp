@@ -235,14 +235,28 @@ bool SmallView::hold_key(Gtk::EventControllerKey& keys) {
   if (event == nullptr) {
     return false;
   }
-  // Handled anew as the window's, wherever the focus is by then.
-  queue_->hold([held = std::shared_ptr<GdkEvent>(gdk_event_ref(event), &gdk_event_unref)] {
+  // Handled anew as the window's, by this view when it is still there, even if a click on a
+  // button after the key has taken the focus meanwhile.
+  queue_->hold([alive = std::weak_ptr<int>(lifetime_), this,
+                held = std::shared_ptr<GdkEvent>(gdk_event_ref(event), &gdk_event_unref)] {
     GdkSurface* surface = gdk_event_get_surface(held.get());
     if (surface == nullptr || gdk_surface_is_destroyed(surface) != FALSE) {
       return;
     }
+    GtkWidget* focus = nullptr;
+    if (alive.lock()) {
+      if (GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view_.gobj())); root != nullptr) {
+        focus = gtk_root_get_focus(root);
+      }
+      view_.grab_focus();
+    }
     gboolean handled = FALSE;
     g_signal_emit_by_name(surface, "event", held.get(), &handled);
+    // The key may have moved the focus itself (Tab), or gone with the view.
+    if (focus != nullptr && alive.lock() && focus != GTK_WIDGET(view_.gobj()) &&
+        view_.has_focus()) {
+      gtk_widget_grab_focus(focus);
+    }
   });
   return true;
 }
