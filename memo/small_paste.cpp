@@ -30,6 +30,15 @@ constexpr unsigned kAnswerWithinMs = 2000;
 // What GTK's buffer takes in one go, well within a frame.
 constexpr std::size_t kPartBytes = std::size_t{64} << 10;
 
+// Whether the clipboard offers anything GTK reads as text.
+bool offers_text(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
+  GdkContentFormats* readable = gdk_content_formats_union_deserialize_gtypes(
+      gdk_content_formats_ref(gdk_clipboard_get_formats(clipboard->gobj())));
+  const bool text = gdk_content_formats_contain_gtype(readable, G_TYPE_STRING) != FALSE;
+  gdk_content_formats_unref(readable);
+  return text;
+}
+
 std::size_t offset_of(const GtkTextIter& iter) {
   return static_cast<std::size_t>(gtk_text_iter_get_offset(&iter));
 }
@@ -70,6 +79,7 @@ struct SmallView::Paste {
   std::unique_ptr<Background> ready;
   GtkTextMark* at = nullptr;  // a middle click's place
   bool scroll = true;         // to the caret once in, as GTK does but for a middle click
+  bool local = false;         // what this program holds
   // The pasted text in GTK's buffer: what is still to go in, at the mark.
   std::string utf8;
   std::size_t fed = 0;
@@ -170,6 +180,11 @@ void SmallView::Paste::read_as_text() {
 }
 
 void SmallView::Paste::make_ready(std::shared_ptr<const std::string> utf8) {
+  // A short text lands at once, in the read's answer, where GTK's own paste lands it.
+  if (utf8->size() <= kPartBytes) {
+    view->land_paste(editing::pasted_document(*utf8, view->document_.encoding()));
+    return;
+  }
   auto made = std::make_shared<std::optional<document::Document>>();
   ready = std::make_unique<Background>(
       [utf8 = std::move(utf8), encoding = view->document_.encoding(), made](
@@ -274,6 +289,10 @@ void SmallView::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard, std::option
   if (!gtk_text_view_get_editable(view_.gobj())) {
     return;
   }
+  // Nothing to paste, as GTK's own paste would find: nothing waits for it.
+  if (!offers_text(clipboard)) {
+    return;
+  }
   flush_pending();
   key_kind_ = editing::EditKind::kOther;
   paste_ = std::make_shared<Paste>();
@@ -288,8 +307,30 @@ void SmallView::paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard, std::option
     queue_->paste_started();
   }
   // Another view's text is in memory already, and GTK hands it over as it is.
-  if (gdk_clipboard_is_local(clipboard->gobj()) != FALSE) {
-    paste_->read_as_text();
+  paste_->local = gdk_clipboard_is_local(clipboard->gobj()) != FALSE;
+  if (paste_->local) {
+    // A text view of this program hands over its text at once, as GTK's paste reads it: its
+    // selection (the primary selection) or, for a copy, the whole of the copy's buffer.
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, GTK_TYPE_TEXT_BUFFER);
+    const std::shared_ptr<Paste> held = paste_;
+    GdkContentProvider* content = gdk_clipboard_get_content(clipboard->gobj());
+    if (content != nullptr && gdk_content_provider_get_value(content, &value, nullptr) != FALSE &&
+        g_value_get_object(&value) != nullptr) {
+      auto* source = GTK_TEXT_BUFFER(g_value_get_object(&value));
+      GtkTextIter from;
+      GtkTextIter to;
+      if (gtk_text_buffer_get_selection_bounds(source, &from, &to) == FALSE) {
+        gtk_text_buffer_get_bounds(source, &from, &to);
+      }
+      const std::unique_ptr<char, decltype(&g_free)> text(
+          gtk_text_buffer_get_text(source, &from, &to, TRUE), &g_free);
+      g_value_unset(&value);
+      held->make_ready(std::make_shared<const std::string>(text.get()));
+      return;
+    }
+    g_value_unset(&value);
+    held->read_as_text();
     return;
   }
   paste_->unanswered = Glib::signal_timeout().connect(
@@ -323,9 +364,16 @@ void SmallView::land_paste(document::Document pasted) {
       begin_char = end_char = offset_of(at);
     }
   }
+  const std::size_t begin = document_.byte_of_char(begin_char);
+  const std::size_t end_byte = document_.byte_of_char(end_char);
+  // GTK pastes its own selection over itself as nothing at all, no undo step either.
+  if (paste_->local && end_byte - begin == pasted.size_bytes() &&
+      document_.text(begin, end_byte) == pasted.text(0, pasted.size_bytes())) {
+    end_paste();
+    return;
+  }
   const document::Change change =
-      editor_.replace_with(document_.byte_of_char(begin_char), document_.byte_of_char(end_char),
-                           pasted, 0, pasted.size_bytes());
+      editor_.replace_with(begin, end_byte, pasted, 0, pasted.size_bytes());
   if (!still_fits_()) {
     // This view goes: nothing of it is to be touched once the own view shows the text.
     const std::size_t caret = editing::caret_after(document_, change);
