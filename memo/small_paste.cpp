@@ -27,8 +27,12 @@ namespace {
 constexpr const char* kUtf8Text = "text/plain;charset=utf-8";
 // As in the own view: an owner that has not begun to answer by then never will.
 constexpr unsigned kAnswerWithinMs = 2000;
+// After each frame's drawing, before GTK's text view lays out the text in the background (its
+// validation's priority is GDK_PRIORITY_REDRAW + 5): what is pasted is all in before it is all
+// laid out, and the frames go on meanwhile.
+constexpr int kFeedPriority = GDK_PRIORITY_REDRAW + 2;
 // What GTK's buffer takes in one go, well within a frame.
-constexpr std::size_t kPartBytes = std::size_t{64} << 10;
+constexpr std::size_t kPartBytes = std::size_t{256} << 10;
 
 // Whether the clipboard offers anything GTK reads as text.
 bool offers_text(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
@@ -404,10 +408,12 @@ void SmallView::land_paste(document::Document pasted) {
   paste_->feed_at = gtk_text_buffer_create_mark(buffer_, nullptr, &from, FALSE);
   paste_->utf8 = std::move(mirrored->utf8);
   if (feed_paste()) {
-    paste_->feeding = Glib::signal_idle().connect([this] {
-      return barrier(
-          "small view: a paste going in", [this] { return feed_paste(); }, false);
-    });
+    paste_->feeding = Glib::signal_idle().connect(
+        [this] {
+          return barrier(
+              "small view: a paste going in", [this] { return feed_paste(); }, false);
+        },
+        kFeedPriority);
   }
 }
 
