@@ -173,7 +173,7 @@ void SmallView::Paste::read_as_text() {
               text = paste->clipboard->read_text_finish(result);
             } catch (const Glib::Error&) {
             }
-            paste->make_ready(std::make_shared<const std::string>(std::move(text.raw())));
+            paste->make_ready(std::make_shared<const std::string>(text.raw()));
           } catch (...) {
             view.land_paste(document::Document(view.document_.encoding()));
             throw;

@@ -37,13 +37,17 @@ class Paste : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form->Memo1->set_view_choice(TMemo::only(TMemo::ViewKind::kLarge));
-    form->Memo1->set_text("before");
+    fill();
     ASSERT_TRUE(focus_window(*form));
     form->Memo1->view().grab_focus();
     ASSERT_TRUE(run_until([this] { return form->Memo1->view().get_width() > 0; }));
   }
 
+  // The text the paste goes into, in the view it is for.
+  virtual void fill() {
+    form->Memo1->set_view_choice(TMemo::only(TMemo::ViewKind::kLarge));
+    form->Memo1->set_text("before");
+  }
   [[nodiscard]] std::string bytes() const {
     return form->Memo1->document().text(0, form->Memo1->document().size_bytes());
   }
@@ -123,13 +127,8 @@ TEST_F(Paste, TheProgramsOwnCopyPastesAtOnce) {
 // goes into GTK's buffer, one that makes it larger than the view takes shows in the own view.
 class SmallPaste : public Paste, public ::testing::WithParamInterface<text::Encoding> {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
+  void fill() override {
     form->Memo1->set_document(document::Document::from_bytes(GetParam(), "before"));
-    ASSERT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kSmall);
-    ASSERT_TRUE(focus_window(*form));
-    form->Memo1->view().grab_focus();
-    ASSERT_TRUE(run_until([this] { return form->Memo1->view().get_width() > 0; }));
   }
   [[nodiscard]] static std::string stored(const std::string& utf8) {
     return GetParam() == text::Encoding::kUtf8 ? utf8 : text::encode(utf8, GetParam());
@@ -162,6 +161,7 @@ TEST_P(SmallPaste, AnotherProgramsTextGoesIntoGtksViewBeforeTheKeysAfterItAndUnd
   press_key(*form, GDK_KEY_v, kControl);
   type_text(*form, "z");
   click_middle_of(*form->Button5);
+  ASSERT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kSmall);
   const std::string expected = stored(upper("before" + text + "z"));
   ASSERT_TRUE(run_until([&] { return form->Memo1->document().size_bytes() == expected.size(); }));
   EXPECT_TRUE(bytes() == expected) << bytes().substr(0, 40);
