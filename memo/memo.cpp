@@ -113,6 +113,14 @@ void TMemo::install(ViewKind kind, std::unique_ptr<View> view) {
   large_ = kind == ViewKind::kLarge ? static_cast<LargeView*>(view_.get()) : nullptr;
   if (large_ != nullptr) {
     large_->set_input_queue(input_queue_);
+  } else {
+    static_cast<SmallView*>(view_.get())
+        ->attach(
+            input_queue_, [this] { return kind_for_text() == ViewKind::kSmall; },
+            [this](std::size_t caret) {
+              show_whole_text();
+              view_->select({caret, caret});
+            });
   }
   // The new view shows its text from the start, and is handed the scroll position there: GTK's
   // view takes the one it is handed as its own, and a scroll GTK still animated on the scrolled

@@ -1,7 +1,6 @@
 #include "memo/small_view.h"
 
 #include <gtkmm/adjustment.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/gestureclick.h>
 
 #include <algorithm>
@@ -87,24 +86,17 @@ bool is_enter(guint keyval) {
 
 }  // namespace
 
-class SmallView::Mirroring {
- public:
-  explicit Mirroring(SmallView& view) : view_(view) {
-    for (const gulong handler : view_.handlers_) {
-      g_signal_handler_block(view_.buffer_, handler);
-    }
+SmallView::Mirroring::Mirroring(SmallView& view) : view_(view) {
+  for (const gulong handler : view_.handlers_) {
+    g_signal_handler_block(view_.buffer_, handler);
   }
-  ~Mirroring() {
-    for (const gulong handler : view_.handlers_) {
-      g_signal_handler_unblock(view_.buffer_, handler);
-    }
-  }
-  Mirroring(const Mirroring&) = delete;
-  Mirroring& operator=(const Mirroring&) = delete;
+}
 
- private:
-  SmallView& view_;
-};
+SmallView::Mirroring::~Mirroring() {
+  for (const gulong handler : view_.handlers_) {
+    g_signal_handler_unblock(view_.buffer_, handler);
+  }
+}
 
 SmallView::SmallView(document::Document& document, editing::Editor& editor)
     : document_(document), editor_(editor), buffer_(view_.get_buffer()->gobj()) {
@@ -119,7 +111,7 @@ SmallView::SmallView(document::Document& document, editing::Editor& editor)
   connect_buffer_handlers();
   add_key_handling();
   add_context_menu();
-  add_paste_at_the_selection();
+  add_pastes();
 }
 
 void SmallView::TextView::size_allocate_vfunc(int width, int height, int baseline) {
@@ -132,6 +124,7 @@ void SmallView::TextView::size_allocate_vfunc(int width, int height, int baselin
 }
 
 SmallView::~SmallView() {
+  drop_paste();
   view_.allocated = nullptr;
   restore_.disconnect();
   mending_.disconnect();
@@ -182,11 +175,14 @@ void SmallView::add_key_handling() {
   // Before GTK's own bindings: its undo would find no history, and its Ctrl+Tab moves the focus.
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
-      [this](guint keyval, guint, Gdk::ModifierType state) {
+      [this, controller = keys.get()](guint keyval, guint, Gdk::ModifierType state) {
         // A key whose work failed is still taken: GTK's own binding is not to do it again.
         return barrier(
             "small view: key",
             [&] {
+              if (hold_key(*controller)) {
+                return true;
+              }
               // GTK's view types LF for Enter with any modifiers, once its input method has not
               // taken the key: that insertion, and only that one, becomes the text's own line
               // break (see type_own_line_break). It is chosen here, before GTK deletes the
@@ -279,23 +275,6 @@ void SmallView::add_context_menu() {
   update_actions();
 }
 
-// GTK 4.8 marks where a middle click pastes the primary selection, and a paste finds that mark
-// and puts its text there, not in place of the selection; a middle click whose read fails (an
-// empty primary selection) never takes its mark away again. Every paste that is not a middle
-// click ("paste-clipboard", before GTK's own handler) takes away any mark left so.
-void SmallView::add_paste_at_the_selection() {
-  g_signal_connect(
-      view_.gobj(), "paste-clipboard", G_CALLBACK(+[](GtkTextView* view, gpointer) {
-        barrier("small view: paste", [view] {
-          GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
-          if (GtkTextMark* left = gtk_text_buffer_get_mark(buffer, "gtk_paste_point_override")) {
-            gtk_text_buffer_delete_mark(buffer, left);
-          }
-        });
-      }),
-      nullptr);
-}
-
 void SmallView::show_menu(std::optional<Gdk::Rectangle> at) {
   if (!at) {
     at = caret_rectangle();
@@ -305,6 +284,7 @@ void SmallView::show_menu(std::optional<Gdk::Rectangle> at) {
 }
 
 void SmallView::show_anew() {
+  drop_paste();
   restore_.disconnect();
   // Room is taken first: nothing below throws, so GTK and the document never part.
   std::string utf8 = room_to_show(document_, 0, document_.size_bytes());
@@ -326,7 +306,7 @@ void SmallView::show_anew() {
   update_actions();
 }
 
-void SmallView::mirror(const document::Change& change) {
+SmallView::Mirrored SmallView::to_mirror(const document::Change& change) {
   // Offsets kept from before another change would no longer be the same places.
   restore_.disconnect();
   // A case conversion reports the bytes that changed, which may lie inside a character: the view
@@ -346,11 +326,17 @@ void SmallView::mirror(const document::Change& change) {
   const std::size_t removed_chars = inserted_chars + view_chars - document_.size_chars();
   std::string utf8 = room_to_show(document_, begin, end);
   append_shown(utf8, document_, begin, end);
+  return {begin_char, removed_chars, std::move(utf8)};
+}
+
+void SmallView::mirror(const document::Change& change) {
+  const Mirrored mirrored = to_mirror(change);
   const Mirroring mirroring(*this);
-  GtkTextIter from = iter_at(buffer_, begin_char);
-  GtkTextIter to = iter_at(buffer_, begin_char + removed_chars);
+  GtkTextIter from = iter_at(buffer_, mirrored.begin_char);
+  GtkTextIter to = iter_at(buffer_, mirrored.begin_char + mirrored.removed_chars);
   gtk_text_buffer_delete(buffer_, &from, &to);
-  gtk_text_buffer_insert(buffer_, &from, utf8.data(), static_cast<int>(utf8.size()));
+  gtk_text_buffer_insert(buffer_, &from, mirrored.utf8.data(),
+                         static_cast<int>(mirrored.utf8.size()));
 }
 
 void SmallView::show_changed(const document::Change& change) {

@@ -1,21 +1,26 @@
 // The view for small texts: GTK's text view, which holds UTF-8, mirroring the document (the
 // text's truth, in the file's own bytes). Every edit a user makes in it (typing, paste, cut,
 // drop, deletions) is sent to the Editor; GTK's own undo is off, so undo and redo take the
-// Editor's road too and are mirrored back. Screen readers read its whole text.
+// Editor's road too and are mirrored back. Screen readers read its whole text. A paste is the
+// view's own (small_paste.cpp), so that one of any size keeps the window answering.
 #pragma once
 
 #include <glibmm/main.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/textview.h>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/document.h"
 #include "editing/editor.h"
 #include "memo/context_menu.h"
+#include "memo/input_queue.h"
 #include "memo/view.h"
 
 namespace filemap::memo {
@@ -41,7 +46,13 @@ class SmallView final : public View {
   void select(Selection selection) override;
   [[nodiscard]] std::optional<Gdk::Rectangle> caret_rectangle() override;
 
+  // The memo's: what waits behind a paste on its way; whether the document, as a paste left
+  // it, is still one for this view; and what shows it otherwise, caret at a byte (this view goes).
+  void attach(InputQueue& queue, std::function<bool()> still_fits,
+              std::function<void(std::size_t caret)> show_elsewhere);
+
  private:
+  struct Paste;
   // A deletion GTK made inside one user action, held back so that what the same action inserts
   // there (a selection typed over, a paste over a selection) reaches the Editor as one edit.
   struct PendingDeletion {
@@ -54,14 +65,35 @@ class SmallView final : public View {
   void connect_buffer_handlers();
   void add_key_handling();
   void add_context_menu();
-  // Ctrl+V, Shift+Insert and the menu's paste put the clipboard's text in place of the selection,
-  // whatever a middle click before them left behind.
-  void add_paste_at_the_selection();
+  // small_paste.cpp. Ctrl+V, Shift+Insert and the menu's paste ("paste-clipboard") and a middle
+  // click take the view's own road instead of GTK's.
+  void add_pastes();
+  // The clipboard's text goes where GTK's paste puts it: in place of the selection when `at`
+  // (a character offset) is none or lies in it, at `at` otherwise.
+  void paste(const Glib::RefPtr<Gdk::Clipboard>& clipboard, std::optional<std::size_t> at,
+             bool scroll);
+  void land_paste(document::Document pasted);
+  // Puts the next part of what was pasted into GTK's buffer; false once all is in.
+  bool feed_paste();
+  // The paste has landed, or given up: what waited behind it runs.
+  void end_paste();
+  // A paste on its way goes, and what waited behind it runs: the text is shown anew.
+  void drop_paste();
+  // A key while a paste is on its way waits behind it, to be handled anew once it has landed.
+  bool hold_key(Gtk::EventControllerKey& keys);
   // At the pointer, or at the caret when opened from the keyboard.
   void show_menu(std::optional<Gdk::Rectangle> at);
 
   // The document changed where `change` says; the view's text follows, nothing is sent back.
   void mirror(const document::Change& change);
+  // What the view's text is to have for `change`: its characters [begin_char, begin_char +
+  // removed_chars) become utf8. Throws std::bad_alloc when there is no room to show it.
+  struct Mirrored {
+    std::size_t begin_char;
+    std::size_t removed_chars;
+    std::string utf8;
+  };
+  [[nodiscard]] Mirrored to_mirror(const document::Change& change);
   void undo_or_redo(bool redo);
   void after_edit();
   void update_actions();
@@ -115,7 +147,16 @@ class SmallView final : public View {
   [[nodiscard]] std::size_t on_boundary(std::size_t char_offset) const;
 
   // Every handler on the buffer, blocked while the view mirrors the document.
-  class Mirroring;
+  class Mirroring {
+   public:
+    explicit Mirroring(SmallView& view);
+    ~Mirroring();
+    Mirroring(const Mirroring&) = delete;
+    Mirroring& operator=(const Mirroring&) = delete;
+
+   private:
+    SmallView& view_;
+  };
 
   document::Document& document_;
   editing::Editor& editor_;
@@ -126,6 +167,13 @@ class SmallView final : public View {
   // Places an edit left just after a CR, until mend_line_breaks runs.
   std::vector<GtkTextMark*> after_crs_;
   sigc::connection mending_;
+
+  InputQueue* queue_ = nullptr;
+  std::function<bool()> still_fits_;
+  std::function<void(std::size_t)> show_elsewhere_;
+  std::shared_ptr<Paste> paste_;
+  // What a held key's replay finds gone once the view is.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
   gulong handlers_[7] = {};
   gulong lay_out_handler_ = 0;

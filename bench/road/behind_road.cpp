@@ -4,6 +4,7 @@
 // being busy. During DoMap's copy: keys typed, Ctrl+End and the main loop's longest gap.
 #include <gtkmm/adjustment.h>
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/textview.h>
 
 #include <fstream>
 
@@ -286,7 +287,14 @@ class BehindRoad {
     const GapWatch gaps;
     const auto start = Clock::now();
     keyboard_.press_with_control(XK_v);
-    if (!run_until([&] { return memo.document().size_bytes() >= before + bytes; }, kDoneBound)) {
+    // In GTK's view the paste is all in once GTK's buffer has it too.
+    const auto all_in = [&] {
+      const auto* small = dynamic_cast<const Gtk::TextView*>(&form_.Memo1->view());
+      return memo.document().size_bytes() >= before + bytes &&
+             (small == nullptr || static_cast<std::size_t>(small->get_buffer()->get_char_count()) ==
+                                      memo.document().size_chars());
+    };
+    if (!run_until(all_in, kDoneBound)) {
       fail(step + ": the paste did not arrive");
     }
     report(step + ".ms", ms_between(start, frames_.next_frame()));

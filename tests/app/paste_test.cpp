@@ -1,7 +1,8 @@
-// A long paste into the own view from another program (xclip owning the clipboard or the
-// primary selection) and from the program's own copy: the bytes arrive exact, and what the user
-// does after the paste (keys, a button) comes after it, as the user did it.
+// A long paste into either view from another program (xclip owning the clipboard or the primary
+// selection) and from the program's own copy: the bytes arrive exact, and what the user does
+// after the paste (keys, a button) comes after it, as the user did it.
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/textview.h>
 
 #include <set>
 #include <string>
@@ -36,13 +37,17 @@ class Paste : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    form->Memo1->set_view_choice(TMemo::only(TMemo::ViewKind::kLarge));
-    form->Memo1->set_text("before");
+    fill();
     ASSERT_TRUE(focus_window(*form));
     form->Memo1->view().grab_focus();
     ASSERT_TRUE(run_until([this] { return form->Memo1->view().get_width() > 0; }));
   }
 
+  // The text the paste goes into, in the view it is for.
+  virtual void fill() {
+    form->Memo1->set_view_choice(TMemo::only(TMemo::ViewKind::kLarge));
+    form->Memo1->set_text("before");
+  }
   [[nodiscard]] std::string bytes() const {
     return form->Memo1->document().text(0, form->Memo1->document().size_bytes());
   }
@@ -117,6 +122,95 @@ TEST_F(Paste, TheProgramsOwnCopyPastesAtOnce) {
   });
   EXPECT_EQ(copied, 0U) << "pieces of the paste that are copies";
 }
+
+// GTK's view, in a text of either encoding: a paste of a few megabytes that leaves the text small
+// goes into GTK's buffer, one that makes it larger than the view takes shows in the own view.
+class SmallPaste : public Paste, public ::testing::WithParamInterface<text::Encoding> {
+ protected:
+  void fill() override {
+    form->Memo1->set_document(document::Document::from_bytes(GetParam(), "before"));
+  }
+  [[nodiscard]] static std::string stored(const std::string& utf8) {
+    return GetParam() == text::Encoding::kUtf8 ? utf8 : text::encode(utf8, GetParam());
+  }
+  // What GTK's view shows is what the document holds.
+  void expect_view_mirrors_document() {
+    auto* view = dynamic_cast<Gtk::TextView*>(&form->Memo1->view());
+    ASSERT_NE(view, nullptr);
+    std::string shown;
+    text::append_decoded(shown, bytes(), GetParam());
+    EXPECT_TRUE(view->get_buffer()->get_text().raw() == shown);
+  }
+};
+
+// Pasted lines of this many bytes of UTF-8 in all.
+std::string pasted_text(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) {
+    text += "Строка " + std::to_string(i) + " of the pasted text" + (i % 3 == 0 ? "\n" : "\r\n");
+  }
+  return text;
+}
+
+TEST_P(SmallPaste, AnotherProgramsTextGoesIntoGtksViewBeforeTheKeysAfterItAndUndoesAsOneStep) {
+  const std::string text = pasted_text(std::size_t{3} << 20);
+  const filemap::testing::XSelectionOwner owner("clipboard", folder.write("pasted.txt", text));
+  ASSERT_TRUE(owner.started());
+  ASSERT_TRUE(offered_by_another(form->Memo1->view().get_clipboard()));
+  press_key(*form, GDK_KEY_End, kControl);
+  press_key(*form, GDK_KEY_v, kControl);
+  type_text(*form, "z");
+  click_middle_of(*form->Button5);
+  ASSERT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kSmall);
+  const std::string expected = stored(upper("before" + text + "z"));
+  ASSERT_TRUE(run_until([&] { return form->Memo1->document().size_bytes() == expected.size(); }));
+  EXPECT_TRUE(bytes() == expected) << bytes().substr(0, 40);
+  EXPECT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kSmall);
+  expect_view_mirrors_document();
+  form->Memo1->view().grab_focus();
+  press_key(*form, GDK_KEY_z, kControl);
+  press_key(*form, GDK_KEY_z, kControl);
+  EXPECT_TRUE(bytes() == stored("before" + text));
+  press_key(*form, GDK_KEY_z, kControl);
+  EXPECT_TRUE(bytes() == "before") << bytes().size();
+  expect_view_mirrors_document();
+}
+
+TEST_P(SmallPaste, APasteTooLargeForGtksViewShowsInTheOwnViewBeforeTheKeysAfterIt) {
+  const std::string text = pasted_text(std::size_t{6} << 20);
+  const filemap::testing::XSelectionOwner owner("clipboard", folder.write("pasted.txt", text));
+  ASSERT_TRUE(owner.started());
+  ASSERT_TRUE(offered_by_another(form->Memo1->view().get_clipboard()));
+  press_key(*form, GDK_KEY_Right);
+  press_key(*form, GDK_KEY_v, kControl);
+  type_text(*form, "z");
+  const std::string expected = stored("b" + text + "zefore");
+  ASSERT_TRUE(run_until([&] { return form->Memo1->document().size_bytes() == expected.size(); }));
+  EXPECT_TRUE(bytes() == expected) << bytes().substr(0, 40);
+  EXPECT_EQ(form->Memo1->view_kind(), TMemo::ViewKind::kLarge);
+  press_key(*form, GDK_KEY_z, kControl);
+  press_key(*form, GDK_KEY_z, kControl);
+  EXPECT_TRUE(bytes() == "before") << bytes().size();
+}
+
+TEST_P(SmallPaste, AMiddleClickPastesAnotherProgramsSelectionBeforeTheKeysAfterIt) {
+  const std::string text = pasted_text(std::size_t{2} << 20);
+  const filemap::testing::XSelectionOwner owner("primary", folder.write("pasted.txt", text));
+  ASSERT_TRUE(owner.started());
+  ASSERT_TRUE(offered_by_another(form->Memo1->view().get_primary_clipboard()));
+  click_at(*form, form->Memo1->view(), {2, 2}, Button::kMiddle);
+  type_text(*form, "z");
+  const std::string expected = stored(text + "zbefore");
+  ASSERT_TRUE(run_until([&] { return form->Memo1->document().size_bytes() == expected.size(); }));
+  EXPECT_TRUE(bytes() == expected) << bytes().substr(0, 40);
+  expect_view_mirrors_document();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SmallPaste,
+                         ::testing::Values(text::Encoding::kUtf8, text::Encoding::kWindows1251),
+                         [](const ::testing::TestParamInfo<text::Encoding>& info) {
+                           return info.param == text::Encoding::kUtf8 ? "Utf8" : "Windows1251";
+                         });
 
 }  // namespace
 }  // namespace filemap::app::testing
