@@ -311,9 +311,9 @@ void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks
   frames.next_frame();
   report_text("renderer", G_OBJECT_TYPE_NAME(gtk_native_get_renderer(GTK_NATIVE(form.gobj()))));
   XKeyboard keyboard(form);
-  // Nothing has the focus before the first click, as after a user's press on a button: a focused
-  // text field paints its caret's blink on every frame, and GTK's own text view (the empty memo's)
-  // goes on after the focus has left it. The parts that type give the memo the focus themselves.
+  // Nothing has the focus before the first click (a user's press would give it to the button): a
+  // focused text field paints its caret's blink on every frame, and GTK's own text view (the empty
+  // memo's) goes on after the focus has left it. The parts that type focus the memo themselves.
   form.unset_focus();
   run_for(300ms);
   BehindRoad road(form, frames, keyboard);
