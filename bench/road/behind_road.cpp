@@ -67,9 +67,12 @@ class BehindRoad {
 
   [[nodiscard]] bool busy() const { return form_.Memo1->busy(); }
 
-  // The click to its first frame; when it painted.
+  // The click to its first frame; when it painted. The click meets the frame clock at rest, at
+  // every size: right after frames painted before it, its first frame would wait for the clock's
+  // next beat, up to an interval, on a phase that the untimed work before the click set.
   Clock::time_point first_frame(const std::string& step, const std::function<void()>& click) {
     begin_step(step, kDoneBound);
+    frames_.wait_until_at_rest();
     start_ = Clock::now();
     click();
     report(step + ".call", ms_between(start_, Clock::now()));
@@ -316,7 +319,10 @@ void drive_behind_road(app::TForm1& form, const Scenario& scenario, const Clicks
   frames.next_frame();
   report_text("renderer", G_OBJECT_TYPE_NAME(gtk_native_get_renderer(GTK_NATIVE(form.gobj()))));
   XKeyboard keyboard(form);
-  form.Memo1->grab_focus();
+  // Nothing has the focus before the first click (a user's press would give it to the button): a
+  // focused text field paints its caret's blink on every frame, and GTK's own text view (the empty
+  // memo's) goes on after the focus has left it. The parts that type focus the memo themselves.
+  form.unset_focus();
   run_for(300ms);
   BehindRoad road(form, frames, keyboard);
   switch (scenario.behind) {

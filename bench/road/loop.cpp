@@ -9,6 +9,10 @@ namespace filemap::bench::road {
 namespace {
 
 constexpr auto kStallPeriod = std::chrono::milliseconds(20);
+// The frame interval where the clock gives none.
+constexpr gint64 kSixtyHertzUs = 16667;
+// A window comes to rest within a CSS transition's time; an animation that goes on is a fault.
+constexpr auto kRestBound = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -47,9 +51,21 @@ Clock::time_point FrameWatch::next_frame() {
   return *painted_;
 }
 
+void FrameWatch::wait_until_at_rest() {
+  gint64 interval_us = 0;
+  gint64 presentation_us = 0;
+  gdk_frame_clock_get_refresh_info(clock_, gdk_frame_clock_get_frame_time(clock_), &interval_us,
+                                   &presentation_us);
+  const auto rest = 2 * std::chrono::microseconds(interval_us > 0 ? interval_us : kSixtyHertzUs);
+  if (!run_until([&] { return Clock::now() - last_begun_ >= rest; }, kRestBound)) {
+    fail("the window kept painting frames, with nothing asked of it");
+  }
+}
+
 void FrameWatch::before_paint(GdkFrameClock*, gpointer self) {
   auto& watch = *static_cast<FrameWatch*>(self);
   watch.started_ = watch.armed_;
+  watch.last_begun_ = Clock::now();
 }
 
 void FrameWatch::after_paint(GdkFrameClock*, gpointer self) {

@@ -49,6 +49,9 @@ class FrameWatch {
   // Asks for a frame and runs the main loop until a frame begun after this call is painted; when
   // it ends.
   Clock::time_point next_frame();
+  // Runs the main loop until the clock has begun no frame for two of its intervals, so that the
+  // next frame asked for begins at once rather than on the beat of frames painted before.
+  void wait_until_at_rest();
 
  private:
   static void before_paint(GdkFrameClock*, gpointer self);
@@ -59,6 +62,7 @@ class FrameWatch {
   bool armed_ = false;
   bool started_ = false;
   std::optional<Clock::time_point> painted_;
+  Clock::time_point last_begun_ = Clock::now();
 };
 
 using filemap::testing::click;
