@@ -83,10 +83,14 @@ void insert(const Paste& paste, std::string_view text) {
   if (paste.clicked_at && (*paste.clicked_at < start || *paste.clicked_at > end)) {
     gtk_editable_select_region(editable, *paste.clicked_at, *paste.clicked_at);
   }
-  gtk_editable_delete_selection(editable);
-  int position = gtk_editable_get_position(editable);
-  gtk_editable_insert_text(editable, text.data(), static_cast<int>(text.size()), &position);
-  gtk_editable_set_position(editable, position);
+  // Through the text's own key signals, which GTK records for undo: GTK 4.18 makes an insertion
+  // or deletion from outside them irreversible.
+  gtk_editable_get_selection_bounds(editable, &start, &end);
+  if (start != end) {
+    g_signal_emit_by_name(paste.text, "delete-from-cursor", GTK_DELETE_CHARS, 1);
+  }
+  const std::string inserted(text);
+  g_signal_emit_by_name(paste.text, "insert-at-cursor", inserted.c_str());
 }
 
 void read_more(std::unique_ptr<Paste> paste);

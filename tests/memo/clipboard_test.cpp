@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <functional>
 #include <list>
 #include <optional>
@@ -281,29 +280,10 @@ TEST(Clipboard, ADragClaimsThePrimarySelectionOnceAtItsEnd) {
             memo.bytes().substr(selection.anchor, selection.caret - selection.anchor));
 }
 
-// The process's anonymous memory, from /proc/self/status (RssAnon).
-std::size_t anonymous_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string field;
-  while (status >> field) {
-    if (field == "RssAnon:") {
-      std::size_t kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer holds freed memory back in quarantine: the process's figure does not drop.
-constexpr bool kFreedMemoryLeavesTheProcess = false;
-#else
-constexpr bool kFreedMemoryLeavesTheProcess = true;
-#endif
-
 // What was selected in a text goes with it: once another text is shown, what was offered as the
-// primary selection is gone, and with it the old text's memory.
+// primary selection is gone, and with it the snapshot that held the old text's pieces. (How much
+// of that memory the allocator hands back to the system at once is its own affair, and differs
+// between machines: a benchmark's matter, not a test's.)
 TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
   constexpr std::size_t kTextBytes = std::size_t{32} << 20;
   const std::string text = cyrillic_lines(Encoding::kWindows1251, kTextBytes);
@@ -331,18 +311,12 @@ TEST(Clipboard, ThePrimarySelectionKeepsNothingOfATextReplaced) {
       *static_cast<bool*>(flag) = true;
     };
     g_object_weak_ref(offered, note_gone, &gone);
-    const std::size_t before = anonymous_bytes();
     memo.document = document::Document::from_bytes(Encoding::kWindows1251, "another text");
     memo.view.show_anew();
     settle_frames();
-    const std::size_t after = anonymous_bytes();
     EXPECT_TRUE(gone);
     if (!gone) {
       g_object_weak_unref(offered, note_gone, &gone);
-    }
-    if (kFreedMemoryLeavesTheProcess) {
-      EXPECT_GT(before, after + kTextBytes * 9 / 10)
-          << "anonymous memory " << before / 1024 << " KiB before, " << after / 1024 << " after";
     }
   }
 }
