@@ -87,7 +87,7 @@ TEST_P(MemoCase, ACaseButtonKeepsTheCaretAtTheEndInSightAndTheScrollPosition) {
       c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
     for (Gtk::Button* button : {form->Button5, form->Button7, form->Button5}) {
-      SCOPED_TRACE(button->get_label());
+      SCOPED_TRACE(button->get_label().raw());
       click_at(*form, *button, {10, 10});
       const std::string& converted = button == form->Button5 ? upper : text;
       ASSERT_TRUE(run_until([&] { return bytes() == converted; }));
