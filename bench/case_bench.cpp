@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,21 +26,7 @@ namespace {
 using document::Document;
 using text::Encoding;
 
-constexpr std::size_t kBlock = 4 * kMiB;  // map and read copies the view in blocks of this size
 constexpr int kRepetitions = 5;
-
-double rss_anon_mib() {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "RssAnon:") {
-      double kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes / 1024;
-    }
-  }
-  return 0;
-}
 
 double milliseconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -60,17 +45,6 @@ double median_ms(
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-Document load(const std::string& bytes, Encoding encoding) {
-  document::Loader loader(encoding, bytes.size());
-  for (std::size_t done = 0; done < bytes.size();) {
-    const std::span<char> block = loader.next_block(std::min(kBlock, bytes.size() - done));
-    std::memcpy(block.data(), bytes.data() + done, block.size());
-    loader.commit(block.size());
-    done += block.size();
-  }
-  return loader.finish();
 }
 
 // The stored bytes of an unconverted text: one run, as a loaded file's pieces lie in one chunk.
@@ -105,7 +79,7 @@ int run(Lines kind, Encoding encoding, const char* title, std::size_t size,
                                       std::memcpy(out.get(), bytes.data(), size);
                                       benchmark::DoNotOptimize(out.get());
                                     }));
-  Document document = load(bytes, encoding);
+  Document document = load_in_blocks(bytes, encoding);
   std::string().swap(bytes);
 
   // Four clicks, as the user makes them: upper, lower, upper, lower.

@@ -18,30 +18,16 @@ namespace filemap::bench {
 namespace {
 
 using document::Document;
-using document::Loader;
 using text::Encoding;
 
 constexpr std::size_t kGiB = 1024 * kMiB;
-// Map and read copies the view in blocks of this size.
-constexpr std::size_t kBlock = 4 * kMiB;
 constexpr int kEditsPerPass = 1000;
 // The own view's rows in a tall window of one-line segments.
 constexpr int kScreenRows = 60;
 
-Document load(const std::string& bytes, Encoding encoding) {
-  Loader loader(encoding, bytes.size());
-  for (std::size_t done = 0; done < bytes.size();) {
-    const std::span<char> block = loader.next_block(std::min(kBlock, bytes.size() - done));
-    std::memcpy(block.data(), bytes.data() + done, block.size());
-    loader.commit(block.size());
-    done += block.size();
-  }
-  return loader.finish();
-}
-
 void build_from_blocks(benchmark::State& state, const std::string& bytes, Encoding encoding) {
   for (auto _ : state) {
-    const Document document = load(bytes, encoding);
+    const Document document = load_in_blocks(bytes, encoding);
     benchmark::DoNotOptimize(document.line_count());
   }
 }
@@ -49,7 +35,7 @@ void build_from_blocks(benchmark::State& state, const std::string& bytes, Encodi
 // Upper, then lower, then upper: every pass changes letters, and lays the conversion over every
 // piece; the step before is let go untimed.
 void convert_case(benchmark::State& state, const std::string& bytes, Encoding encoding) {
-  Document document = load(bytes, encoding);
+  Document document = load_in_blocks(bytes, encoding);
   bool upper = true;
   for (auto _ : state) {
     const auto change = upper ? document.to_upper() : document.to_lower();
@@ -223,7 +209,7 @@ int main(int argc, char** argv) {
     figures.push_back({title, group + "ours", {group + "kernel-in-place"}, kNoTarget});
   }
 
-  const Document document_256m = load(lines_256m, Encoding::kUtf8);
+  const Document document_256m = load_in_blocks(lines_256m, Encoding::kUtf8);
   add("read-out/256MiB/ours", [&](benchmark::State& s) { read_out(s, document_256m); });
   add("read-out/256MiB/memcpy", [&](benchmark::State& s) { copy_to_warm(s, lines_256m); });
   figures.push_back({"read out piece by piece, 256 MiB",
@@ -231,7 +217,7 @@ int main(int argc, char** argv) {
                      {"read-out/256MiB/memcpy"},
                      1.2});
 
-  Document document_1g = load(lines_1g, Encoding::kUtf8);
+  Document document_1g = load_in_blocks(lines_1g, Encoding::kUtf8);
   add("piece/64KiB/memcpy", copy_one_piece);
   add("edit/1GiB/ours", [&](benchmark::State& s) { random_inserts(s, document_1g); });
   add("line-of-byte/1GiB/ours", [&](benchmark::State& s) {
@@ -260,8 +246,8 @@ int main(int argc, char** argv) {
     while (bytes.size() < 64 * kMiB) {
       bytes += line;
     }
-    const Document& document =
-        *short_lines.emplace_back(std::make_unique<const Document>(load(bytes, Encoding::kUtf8)));
+    const Document& document = *short_lines.emplace_back(
+        std::make_unique<const Document>(load_in_blocks(bytes, Encoding::kUtf8)));
     const std::string name = "line-start/" + std::to_string(length) + "-byte-lines/ours";
     add(name, [&document](benchmark::State& s) {
       random_lookups(s, [&](std::uint64_t r) {
@@ -303,7 +289,7 @@ int main(int argc, char** argv) {
     append_rest(s, first_mib, Encoding::kUtf8, 100, document_1g);
   })->Iterations(20);
   add("append/1GiB-cp1251-rest/ours", [&](benchmark::State& s) {
-    const Document rest = load(lines_1g, Encoding::kWindows1251);
+    const Document rest = load_in_blocks(lines_1g, Encoding::kWindows1251);
     append_rest(s, first_mib, Encoding::kUtf8, 100, rest);
   })->Iterations(20);
   add("append/1GiB-utf8-rest-to-cp1251/ours", [&](benchmark::State& s) {

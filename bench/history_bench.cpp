@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -23,18 +22,10 @@ using text::Encoding;
 constexpr std::size_t kGiB = 1024 * kMiB;
 constexpr int kEdits = 100'000;
 
-double rss_anon_mib() {
+// What the allocator still holds of freed memory goes back first.
+double rss_anon_trimmed_mib() {
   (void)malloc_trim(0);
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "RssAnon:") {
-      double kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes / 1024;
-    }
-  }
-  return 0;
+  return rss_anon_mib();
 }
 
 Document load_1gib() {
@@ -53,7 +44,7 @@ struct Run {
 
 Run edit(const Document& text, std::size_t limit) {
   Run run;
-  const double before = rss_anon_mib();
+  const double before = rss_anon_trimmed_mib();
   {
     Document document = text.snapshot();
     document.limit_history(limit);
@@ -69,9 +60,9 @@ Run edit(const Document& text, std::size_t limit) {
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     run.us_per_edit = took.count() / kEdits;
     run.kept = document.undo_steps();
-    run.added_mib = rss_anon_mib() - before;
+    run.added_mib = rss_anon_trimmed_mib() - before;
   }
-  run.left_mib = rss_anon_mib() - before;
+  run.left_mib = rss_anon_trimmed_mib() - before;
   return run;
 }
 

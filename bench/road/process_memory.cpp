@@ -1,20 +1,13 @@
-#include <fstream>
-
 #include "road/road.h"
 
 namespace filemap::bench::road {
 
 double rss_anon_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "RssAnon:") {
-      double kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024 / 1e6;
-    }
+  const double mib = rss_anon_mib();
+  if (mib == 0) {
+    fail("no RssAnon in /proc/self/status");
   }
-  fail("no RssAnon in /proc/self/status");
+  return mib * 1024 * 1024 / 1e6;
 }
 
 }  // namespace filemap::bench::road

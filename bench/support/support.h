@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "document/document.h"
 #include "tests/support/temp_folder.h"
+#include "text/codec.h"
 
 namespace filemap::bench {
 
@@ -70,5 +72,12 @@ struct Figure {
 // and prints the figures, then the notes. Returns 0 when no benchmark failed.
 int run_and_report(int argc, char** argv, const std::vector<Figure>& figures,
                    const std::vector<std::string>& notes);
+
+// This process's anonymous resident memory (RssAnon from /proc/self/status), in MiB; 0 when
+// the system does not tell.
+[[nodiscard]] double rss_anon_mib();
+
+// A document filled as map and read fills it: from `bytes`, a 4 MiB block at a time.
+[[nodiscard]] document::Document load_in_blocks(const std::string& bytes, text::Encoding encoding);
 
 }  // namespace filemap::bench
