@@ -19,6 +19,7 @@
 #include "memo/background.h"
 #include "memo/barrier.h"
 #include "memo/small_view.h"
+#include "memo/text_buffer_offsets.h"
 
 namespace filemap::memo {
 
@@ -41,22 +42,6 @@ bool offers_text(const Glib::RefPtr<Gdk::Clipboard>& clipboard) {
   const bool text = gdk_content_formats_contain_gtype(readable, G_TYPE_STRING) != FALSE;
   gdk_content_formats_unref(readable);
   return text;
-}
-
-std::size_t offset_of(const GtkTextIter& iter) {
-  return static_cast<std::size_t>(gtk_text_iter_get_offset(&iter));
-}
-
-GtkTextIter iter_at(GtkTextBuffer* buffer, std::size_t offset) {
-  GtkTextIter iter;
-  gtk_text_buffer_get_iter_at_offset(buffer, &iter, static_cast<int>(offset));
-  return iter;
-}
-
-std::size_t mark_offset(GtkTextBuffer* buffer, GtkTextMark* mark) {
-  GtkTextIter iter;
-  gtk_text_buffer_get_iter_at_mark(buffer, &iter, mark);
-  return offset_of(iter);
 }
 
 }  // namespace
@@ -240,7 +225,7 @@ void SmallView::add_pastes() {
                                             &buffer_y);
       GtkTextIter at;
       gtk_text_view_get_iter_at_location(view_.gobj(), &at, buffer_x, buffer_y);
-      paste(view_.get_primary_clipboard(), on_boundary(offset_of(at)), false);
+      paste(view_.get_primary_clipboard(), on_boundary(offset_of(&at)), false);
     });
   });
   view_.add_controller(middle);
@@ -359,13 +344,13 @@ void SmallView::land_paste(document::Document pasted) {
   GtkTextIter start;
   GtkTextIter end;
   gtk_text_buffer_get_selection_bounds(buffer_, &start, &end);
-  std::size_t begin_char = offset_of(start);
-  std::size_t end_char = offset_of(end);
+  std::size_t begin_char = offset_of(&start);
+  std::size_t end_char = offset_of(&end);
   if (paste_->at != nullptr) {
     GtkTextIter at;
     gtk_text_buffer_get_iter_at_mark(buffer_, &at, paste_->at);
-    if (offset_of(at) < begin_char || offset_of(at) > end_char) {
-      begin_char = end_char = offset_of(at);
+    if (offset_of(&at) < begin_char || offset_of(&at) > end_char) {
+      begin_char = end_char = offset_of(&at);
     }
   }
   const std::size_t begin = document_.byte_of_char(begin_char);
@@ -456,16 +441,20 @@ bool SmallView::feed_paste() {
   return false;
 }
 
-void SmallView::end_paste() {
-  if (!paste_) {
-    return;
-  }
+void SmallView::forget_paste() {
   for (GtkTextMark* mark : {paste_->at, paste_->feed_at}) {
     if (mark != nullptr) {
       gtk_text_buffer_delete_mark(buffer_, mark);
     }
   }
   paste_.reset();
+}
+
+void SmallView::end_paste() {
+  if (!paste_) {
+    return;
+  }
+  forget_paste();
   update_actions();
   if (queue_ != nullptr) {
     queue_->paste_landed();
@@ -476,12 +465,7 @@ void SmallView::drop_paste() {
   if (!paste_) {
     return;
   }
-  for (GtkTextMark* mark : {paste_->at, paste_->feed_at}) {
-    if (mark != nullptr) {
-      gtk_text_buffer_delete_mark(buffer_, mark);
-    }
-  }
-  paste_.reset();
+  forget_paste();
   if (queue_ != nullptr) {
     queue_->paste_dropped();
   }

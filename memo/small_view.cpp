@@ -14,26 +14,11 @@
 #include "memo/address_room.h"
 #include "memo/barrier.h"
 #include "memo/leave_parent.h"
+#include "memo/text_buffer_offsets.h"
 #include "text/codec.h"
 
 namespace filemap::memo {
 namespace {
-
-std::size_t offset_of(const GtkTextIter* iter) {
-  return static_cast<std::size_t>(gtk_text_iter_get_offset(iter));
-}
-
-GtkTextIter iter_at(GtkTextBuffer* buffer, std::size_t offset) {
-  GtkTextIter iter;
-  gtk_text_buffer_get_iter_at_offset(buffer, &iter, static_cast<int>(offset));
-  return iter;
-}
-
-std::size_t mark_offset(GtkTextBuffer* buffer, GtkTextMark* mark) {
-  GtkTextIter iter;
-  gtk_text_buffer_get_iter_at_mark(buffer, &iter, mark);
-  return offset_of(&iter);
-}
 
 // The document's bytes [begin, end) as UTF-8, into room already taken.
 void append_shown(std::string& utf8, const document::Document& document, std::size_t begin,

@@ -79,6 +79,8 @@ class SmallView final : public View {
   void end_paste();
   // A paste on its way goes, and what waited behind it runs: the text is shown anew.
   void drop_paste();
+  // The paste on its way (there is one) and its marks in GTK's buffer go.
+  void forget_paste();
   // A key while a paste is on its way waits behind it, to be handled anew once it has landed.
   bool hold_key(Gtk::EventControllerKey& keys);
   // At the pointer, or at the caret when opened from the keyboard.
